@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in release mode and prints their figures.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+"$here/scripts/setup-deps.sh"
+"$here/scripts/build.sh" "$here/build/bench" -DCMAKE_BUILD_TYPE=Release
+for b in "$here"/build/bench/bench/tw_bench_*; do
+    [[ -x $b ]] || continue
+    echo "== $(basename "$b")"
+    QT_QPA_PLATFORM=offscreen "$b" --benchmark_min_time=0.2
+done
