@@ -1,6 +1,6 @@
-#include "platform/ErrorPrompt.h"
+#include "platform/runtime/ErrorPrompt.h"
 
-#include "platform/Logging.h"
+#include "platform/runtime/Logging.h"
 
 namespace tw {
 

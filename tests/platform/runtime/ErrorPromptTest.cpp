@@ -1,4 +1,4 @@
-#include "platform/ErrorPrompt.h"
+#include "platform/runtime/ErrorPrompt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/MessageBox.h"
-#include "platform/PlatformError.h"
+#include "platform/runtime/MessageBox.h"
+#include "platform/runtime/PlatformError.h"
 
 #include <QString>
 

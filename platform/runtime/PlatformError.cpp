@@ -1,4 +1,4 @@
-#include "platform/PlatformError.h"
+#include "platform/runtime/PlatformError.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
-#include "platform/Variant.h"
+#include "platform/runtime/Variant.h"
 
-#include "platform/PlatformError.h"
+#include "platform/runtime/PlatformError.h"
 
 #include <QLocale>
 

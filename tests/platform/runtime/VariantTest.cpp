@@ -1,5 +1,5 @@
-#include "platform/PlatformError.h"
-#include "platform/Variant.h"
+#include "platform/runtime/PlatformError.h"
+#include "platform/runtime/Variant.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/QtMessageBox.h"
+#include "platform/runtime/QtMessageBox.h"
 
 #include <QApplication>
 #include <QMessageBox>

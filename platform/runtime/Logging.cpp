@@ -1,4 +1,4 @@
-#include "platform/Logging.h"
+#include "platform/runtime/Logging.h"
 
 namespace tw {
 Q_LOGGING_CATEGORY(lcRuntime, "twsnip.runtime", QtWarningMsg)
