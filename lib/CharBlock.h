@@ -1,0 +1,75 @@
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace tw {
+
+// Eight UTF-16 code units compared at once: the scans of templates and tab expansion look at
+// long runs of ordinary text between a few characters of interest. GCC and Clang turn the
+// vector type into the target's SIMD registers (SSE2, NEON) or plain words where there are none.
+class CharBlock
+{
+    using Units = std::uint16_t __attribute__((vector_size(16)));
+
+public:
+    static constexpr int kSize = 8;
+
+    explicit CharBlock(const char16_t *at) { std::memcpy(&m_units, at, sizeof m_units); }
+    // A block of eight copies of `unit`.
+    static CharBlock filledWith(char16_t unit) { return CharBlock(broadcast(unit)); }
+
+    void storeTo(char16_t *at) const { std::memcpy(at, &m_units, sizeof m_units); }
+
+    // The index of the first unit equal to `a` or `b`, kSize when there is none.
+    int indexOfEither(char16_t a, char16_t b) const
+    {
+        const auto hits = (m_units == broadcast(a)) | (m_units == broadcast(b));
+        std::uint64_t low = 0;
+        std::uint64_t high = 0;
+        std::memcpy(&low, &hits, sizeof low);
+        std::memcpy(&high, reinterpret_cast<const char *>(&hits) + sizeof low, sizeof high);
+        if (low != 0)
+            return firstLane(low);
+        if (high != 0)
+            return 4 + firstLane(high);
+        return kSize;
+    }
+
+private:
+    // The lowest-addressed of the four 16-bit lanes of `hits` that is set.
+    static int firstLane(std::uint64_t hits)
+    {
+        if constexpr (std::endian::native == std::endian::little)
+            return std::countr_zero(hits) / 16;
+        else
+            return std::countl_zero(hits) / 16;
+    }
+
+    explicit CharBlock(Units units) : m_units(units) {}
+
+    static Units broadcast(char16_t unit)
+    {
+        return Units{unit, unit, unit, unit, unit, unit, unit, unit};
+    }
+
+    Units m_units;
+};
+
+// The first unit in [from, end) equal to `a` or `b`, or `end`.
+inline const char16_t *findEither(const char16_t *from, const char16_t *end, char16_t a, char16_t b)
+{
+    for (; end - from >= CharBlock::kSize; from += CharBlock::kSize) {
+        const int at = CharBlock(from).indexOfEither(a, b);
+        if (at < CharBlock::kSize)
+            return from + at;
+    }
+    for (; from != end; ++from) {
+        if (*from == a || *from == b)
+            return from;
+    }
+    return end;
+}
+
+} // namespace tw

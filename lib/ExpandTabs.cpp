@@ -1,0 +1,59 @@
+#include "lib/ExpandTabs.h"
+
+#include "lib/CharBlock.h"
+#include "platform/runtime/PlatformError.h"
+#include "platform/system/Qpro32.h"
+
+#include <bit>
+
+namespace tw {
+
+QString ExpandTabs(const QString &text, std::int16_t tabWidth)
+{
+    const std::int32_t tabs = qpro32::InCount(text, QStringLiteral("\t"));
+    if (tabs == 0)
+        return text;
+    if (tabWidth == 0)
+        throw PlatformError(Err::DivisionByZero);
+    if (tabWidth < 0)
+        throw PlatformError(Err::InvalidCall); // a negative run of spaces
+    const std::size_t width = std::size_t(tabWidth);
+    const bool widthIsPowerOfTwo = std::has_single_bit(width);
+
+    // One pass that writes each character once. A tab's stop follows its offset in the
+    // expanded text, which is the number of characters written so far; the expansion ends at
+    // the first NUL. Text and spaces are written a block at a time, so the result has room for
+    // one block more than the expanded text.
+    QString result(text.size() + qsizetype(width - 1) * tabs + CharBlock::kSize, Qt::Uninitialized);
+    char16_t *const begin = reinterpret_cast<char16_t *>(result.data());
+    char16_t *out = begin;
+    const CharBlock blanks = CharBlock::filledWith(u' ');
+    const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
+    const char16_t *const end = in + text.size();
+    for (;;) {
+        int copied = CharBlock::kSize;
+        while (copied == CharBlock::kSize && end - in >= CharBlock::kSize) {
+            const CharBlock block(in);
+            block.storeTo(out); // what follows a tab or NUL is overwritten later
+            copied = block.indexOfEither(u'\t', u'\0');
+            in += copied;
+            out += copied;
+        }
+        while (in != end && *in != u'\t' && *in != u'\0')
+            *out++ = *in++;
+        if (in == end || *in == u'\0')
+            break;
+        const std::size_t offset = std::size_t(out - begin);
+        const std::size_t column = widthIsPowerOfTwo ? offset & (width - 1) : offset % width;
+        // Whole blocks of spaces, like the text: cheaper than a loop of varying length.
+        const std::size_t spaces = width - column;
+        for (std::size_t written = 0; written < spaces; written += CharBlock::kSize)
+            blanks.storeTo(out + written);
+        out += spaces;
+        ++in;
+    }
+    result.truncate(out - begin);
+    return result;
+}
+
+} // namespace tw
