@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace tw {
+
+// The text of an INI file, kept as its bytes (UTF-8) so that every line a change does not touch
+// is written back exactly as read: comments, blank lines, lines without "=", spacing, the byte
+// order mark and the file's line ends (CR LF or LF).
+//
+// Section and key names are found without regard to case and compared trimmed of blanks. A
+// section may appear more than once: its keys are looked for in every occurrence in file order
+// and the first matching line wins, for reads and writes alike; a new key goes into the first
+// occurrence. Lines starting with ";" or "#" are comments. Lookups scan the bytes once, so a
+// document needs no index and costs nothing to build.
+class IniDocument
+{
+public:
+    IniDocument() = default;
+    explicit IniDocument(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+
+    const QByteArray &bytes() const { return m_bytes; }
+
+    // "\r\n" when the first line of the text ends so, else "\n" (also for an empty text).
+    QByteArray lineEnd() const;
+
+    // The value of the first matching key, trimmed of blanks and of one pair of enclosing
+    // quotes; std::nullopt when the section or the key is absent.
+    std::optional<QString> value(QStringView section, QStringView key) const;
+
+    // Replaces the value of the first matching key, or adds the key at the end of the section's
+    // first occurrence, or adds the section at the end. A value that would not read back as
+    // written (enclosing blanks or quotes) is quoted. False, with nothing changed, when the
+    // names or the value cannot be stored (see canStore).
+    bool setValue(QStringView section, QStringView key, QStringView value);
+
+    // Whether a line could hold them: no line breaks anywhere, a non-empty section without "]",
+    // a non-empty key without "=" that does not begin like a section or a comment.
+    static bool canStore(QStringView section, QStringView key, QStringView value);
+
+private:
+    struct Match;
+    Match find(QStringView section, QStringView key) const;
+
+    QByteArray m_bytes;
+};
+
+} // namespace tw
