@@ -31,6 +31,8 @@ void ScriptedMessageBox::clear()
 int ScriptedMessageBox::present(const QString &text, int style, const QString &title)
 {
     m_shown.push_back({text, style, title});
+    if (onShow)
+        onShow(m_shown.back());
     if (m_answers.empty()) {
         ++m_unscripted;
         return unrefusedAnswer(style);

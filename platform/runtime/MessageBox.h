@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace tw {
@@ -81,6 +82,8 @@ public:
         return *this;
     }
     const std::vector<Shown> &shown() const { return m_shown; }
+    // Runs as each box is shown, before it is answered: what the user does meanwhile.
+    std::function<void(const Shown &)> onShow;
     int unscripted() const { return m_unscripted; }
     std::size_t pendingAnswers() const { return m_answers.size(); }
     void clear();

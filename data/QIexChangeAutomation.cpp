@@ -1,0 +1,46 @@
+// The automation interface of QIexChange: its members by name, in interface order.
+#include "data/QIexChange.h"
+
+namespace tw {
+
+namespace {
+
+const MemberTable<QIexChange> &members()
+{
+    using Args = std::vector<Variant>;
+    static const MemberTable<QIexChange> table = [] {
+        MemberTable<QIexChange> t;
+        t.add(QStringLiteral("Count"), InvokeKind::PropertyGet, 0, 0,
+              [](QIexChange &x, Args &) { return Variant(x.Count()); });
+        t.add(QStringLiteral("getSlot"), InvokeKind::Method, 1, 3,
+              [](QIexChange &x, Args &a) { return x.getSlot(a[0].toText(), a[1], a[2]); });
+        t.add(QStringLiteral("setSlot"), InvokeKind::Method, 2, 2, [](QIexChange &x, Args &a) {
+            x.setSlot(a[0].toText(), a[1]);
+            return Variant();
+        });
+        t.add(QStringLiteral("MakeEmpty"), InvokeKind::Method, 0, 0, [](QIexChange &x, Args &) {
+            x.MakeEmpty();
+            return Variant();
+        });
+        t.add(QStringLiteral("EmptySlot"), InvokeKind::Method, 1, 1, [](QIexChange &x, Args &a) {
+            x.EmptySlot(a[0]);
+            return Variant();
+        });
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+QStringList QIexChange::memberNames() const
+{
+    return members().names();
+}
+
+Variant QIexChange::invoke(const QString &member, InvokeKind kind, std::vector<Variant> &args)
+{
+    return members().invoke(*this, member, kind, args);
+}
+
+} // namespace tw

@@ -1,0 +1,16 @@
+#include "platform/automation/Dispatch.h"
+
+namespace tw {
+
+void checkArguments(std::vector<Variant> &args, int minArgs, int maxArgs)
+{
+    if (int(args.size()) > maxArgs)
+        throw PlatformError(450);
+    for (int i = 0; i < minArgs; ++i) {
+        if (i >= int(args.size()) || args[std::size_t(i)].isMissing())
+            throw PlatformError(Err::ArgumentNotOptional);
+    }
+    args.resize(std::size_t(maxArgs), Variant::missing());
+}
+
+} // namespace tw
