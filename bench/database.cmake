@@ -1,0 +1,1 @@
+tw_add_bench(tw_bench_database DatabaseBench.cpp)

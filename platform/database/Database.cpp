@@ -1,0 +1,53 @@
+#include "platform/database/Database.h"
+
+#include "platform/database/DaoErrors.h"
+#include "platform/database/Recordset.h"
+#include "platform/database/SqliteConnection.h"
+#include "platform/runtime/ErrorPrompt.h"
+
+#include <algorithm>
+
+namespace tw::dao {
+
+Database::Database(std::shared_ptr<SqliteConnection> connection)
+    : m_connection(std::move(connection)), m_name(m_connection->path())
+{}
+
+// Recordsets still in use keep the connection; only Close closes them.
+Database::~Database() = default;
+
+SqliteConnection &Database::connection() const
+{
+    if (!m_connection)
+        throw objectClosed();
+    return *m_connection;
+}
+
+std::shared_ptr<Recordset> Database::OpenRecordset(const QString &source)
+{
+    connection();
+    auto recordset = std::make_shared<Recordset>(m_connection, source);
+    std::erase_if(m_recordsets, [](const std::weak_ptr<Recordset> &r) { return r.expired(); });
+    m_recordsets.push_back(recordset);
+    return recordset;
+}
+
+void Database::Execute(const QString &sql)
+{
+    connection().run(sql, true);
+}
+
+void Database::Close() noexcept
+{
+    for (const std::weak_ptr<Recordset> &weak : m_recordsets) {
+        if (const std::shared_ptr<Recordset> recordset = weak.lock()) {
+            ignoringErrors([&] { recordset->Close(); }); // saves what is pending, if it can
+            recordset->CancelUpdate();
+            ignoringErrors([&] { recordset->Close(); });
+        }
+    }
+    m_recordsets.clear();
+    m_connection.reset();
+}
+
+} // namespace tw::dao

@@ -1,0 +1,275 @@
+#include "platform/database/Recordset.h"
+
+#include "platform/database/DaoErrors.h"
+#include "platform/database/DataAction.h"
+#include "platform/database/RecordsetObserver.h"
+#include "platform/database/SqliteConnection.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace tw::dao {
+
+Recordset::Recordset(std::shared_ptr<SqliteConnection> connection, const QString &source)
+    : m_connection(std::move(connection)), m_store(std::make_unique<RowStore>(m_connection, source))
+{}
+
+Recordset::~Recordset() = default;
+
+RowStore &Recordset::store() const
+{
+    if (!m_store)
+        throw objectClosed();
+    return *m_store;
+}
+
+int Recordset::fieldOf(const QString &name) const
+{
+    const int field = store().fieldIndex(name);
+    if (field < 0)
+        throw itemNotFound(name);
+    return field;
+}
+
+bool Recordset::hasCurrentRow() const
+{
+    return m_position >= 0 && m_position < store().size();
+}
+
+std::int32_t Recordset::RecordCount() const
+{
+    return std::int32_t(store().size());
+}
+
+bool Recordset::Eof() const
+{
+    return m_position >= store().size();
+}
+
+bool Recordset::Bof() const
+{
+    return m_position < 0 || store().size() == 0;
+}
+
+void Recordset::MoveFirst()
+{
+    if (store().size() == 0)
+        throw noCurrentRecord();
+    moveTo(0, DataAction::MoveFirst);
+}
+
+void Recordset::MoveLast()
+{
+    if (store().size() == 0)
+        throw noCurrentRecord();
+    moveTo(store().size() - 1, DataAction::MoveLast);
+}
+
+void Recordset::MoveNext()
+{
+    if (Eof())
+        throw noCurrentRecord();
+    moveTo(m_position + 1, DataAction::MoveNext);
+}
+
+void Recordset::MovePrevious()
+{
+    if (Bof())
+        throw noCurrentRecord();
+    moveTo(m_position - 1, DataAction::MovePrevious);
+}
+
+std::int32_t Recordset::AbsolutePosition() const
+{
+    return hasCurrentRow() ? std::int32_t(m_position) : -1;
+}
+
+void Recordset::setAbsolutePosition(std::int32_t position)
+{
+    if (position < 0 || position >= store().size())
+        throw invalidArgument();
+    moveTo(position, DataAction::Bookmark);
+}
+
+void Recordset::placeAt(std::int32_t position)
+{
+    if (position < -1 || position > store().size())
+        throw invalidArgument();
+    CancelUpdate();
+    m_position = position;
+}
+
+void Recordset::moveTo(qsizetype position, int action)
+{
+    if (m_observer) {
+        if (!m_observer->recordsetAboutToMove(action))
+            return;
+        CancelUpdate();
+    } else if (m_editMode != EditMode::None) {
+        Update(); // a row that cannot be saved is not left
+    }
+    m_position = position;
+    if (m_observer)
+        m_observer->recordsetMoved();
+}
+
+Variant Recordset::Collect(const QString &name)
+{
+    const int field = fieldOf(name);
+    if (m_editMode != EditMode::None && m_pending[std::size_t(field)])
+        return readValue(*m_pending[std::size_t(field)], store().fields()[std::size_t(field)].kind);
+    if (m_editMode == EditMode::Add)
+        return Variant::null();
+    if (!hasCurrentRow())
+        throw noCurrentRecord();
+    return store().value(m_position, field);
+}
+
+void Recordset::setCollect(const QString &name, const Variant &value)
+{
+    const int field = fieldOf(name);
+    if (!isUpdatable())
+        throw m_connection && m_connection->isReadOnly() ? readOnlyDatabase(m_connection->path())
+                                                         : notUpdatable();
+    const FieldInfo &info = store().fields()[std::size_t(field)];
+    if (field == store().keyField())
+        throw keyNotUpdatable(info.name);
+    QVariant stored = storedValue(value, info.kind, info.name);
+    if (m_editMode == EditMode::None)
+        Edit();
+    m_pending[std::size_t(field)] = std::move(stored);
+}
+
+Field Recordset::Fields(const QString &name)
+{
+    return Field(*this, store().fields()[std::size_t(fieldOf(name))].name);
+}
+
+bool Recordset::isUpdatable() const
+{
+    return store().isKeyed() && !m_connection->isReadOnly();
+}
+
+void Recordset::Edit()
+{
+    if (!isUpdatable())
+        throw m_connection->isReadOnly() ? readOnlyDatabase(m_connection->path()) : notUpdatable();
+    if (m_editMode != EditMode::None)
+        return;
+    if (!hasCurrentRow())
+        throw noCurrentRecord();
+    m_editMode = EditMode::InProgress;
+    m_pending.assign(store().fields().size(), std::nullopt);
+}
+
+void Recordset::AddNew()
+{
+    if (!isUpdatable())
+        throw m_connection->isReadOnly() ? readOnlyDatabase(m_connection->path()) : notUpdatable();
+    if (m_editMode != EditMode::None)
+        Update();
+    m_editMode = EditMode::Add;
+    m_pending.assign(store().fields().size(), std::nullopt);
+}
+
+bool Recordset::hasPendingValues() const noexcept
+{
+    if (m_editMode == EditMode::None)
+        return false;
+    for (const auto &value : m_pending) {
+        if (value)
+            return true;
+    }
+    return false;
+}
+
+void Recordset::Update()
+{
+    store();
+    if (m_editMode == EditMode::None)
+        throw updateWithoutEdit();
+    if (m_editMode == EditMode::Add)
+        insertRow();
+    else
+        updateRow();
+    CancelUpdate();
+}
+
+void Recordset::CancelUpdate() noexcept
+{
+    m_editMode = EditMode::None;
+    m_pending.clear();
+}
+
+// Only the fields written here are set, so that what another connection saved in the other
+// fields of the row stays.
+void Recordset::updateRow()
+{
+    RowStore &rows = store();
+    QStringList assignments;
+    QVariantList values;
+    for (std::size_t i = 0; i < m_pending.size(); ++i) {
+        if (m_pending[i]) {
+            assignments << quotedName(rows.fields()[i].name) + QLatin1String(" = ?");
+            values << *m_pending[i];
+        }
+    }
+    if (assignments.isEmpty())
+        return;
+    QSqlQuery query = m_connection->prepare(
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+            .arg(quotedName(rows.table()), assignments.join(QLatin1String(", ")),
+                 quotedName(rows.fields()[std::size_t(rows.keyField())].name)));
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    query.addBindValue(rows.key(m_position));
+    m_connection->exec(query, true);
+    if (query.numRowsAffected() == 0)
+        throw recordDeleted();
+    rows.reread(m_position);
+}
+
+void Recordset::insertRow()
+{
+    RowStore &rows = store();
+    QStringList names;
+    QStringList marks;
+    QVariantList values;
+    for (std::size_t i = 0; i < m_pending.size(); ++i) {
+        if (m_pending[i]) {
+            names << quotedName(rows.fields()[i].name);
+            marks << QStringLiteral("?");
+            values << *m_pending[i];
+        }
+    }
+    const QString table = quotedName(rows.table());
+    QSqlQuery query = m_connection->prepare(
+        names.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(table, names.join(QLatin1String(", ")), marks.join(QLatin1String(", "))));
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    m_connection->exec(query, true);
+    rows.append(query.lastInsertId().toLongLong());
+}
+
+void Recordset::rereadCurrent()
+{
+    if (hasCurrentRow())
+        store().reread(m_position);
+}
+
+void Recordset::Close()
+{
+    if (!m_store)
+        return;
+    if (!m_observer && m_editMode != EditMode::None)
+        Update();
+    CancelUpdate();
+    m_store.reset();
+    m_connection.reset();
+    m_observer = nullptr;
+}
+
+} // namespace tw::dao

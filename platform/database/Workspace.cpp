@@ -1,0 +1,18 @@
+#include "platform/database/Workspace.h"
+
+#include "platform/database/Database.h"
+#include "platform/database/SqliteConnection.h"
+
+namespace tw::dao {
+
+std::shared_ptr<Database> Workspace::OpenDatabase(const QString &path) const
+{
+    return std::make_shared<Database>(SqliteConnection::open(path));
+}
+
+std::shared_ptr<Database> Workspace::CreateDatabase(const QString &path) const
+{
+    return std::make_shared<Database>(SqliteConnection::create(path));
+}
+
+} // namespace tw::dao

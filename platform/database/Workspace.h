@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/database/Database.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace tw::dao {
+
+// The engine's default workspace, through which databases are opened.
+class Workspace
+{
+public:
+    // Opens an existing file, shared, for reading and writing; never creates one. Raises 3024
+    // (missing), 3044 (no valid path, a folder), 3045 (locked), 3049 (damaged), 3051 (no
+    // permission) or 3343 (not a database), each naming the file.
+    std::shared_ptr<Database> OpenDatabase(const QString &path) const;
+    // Creates a new, empty database file; raises 3204 when the file exists, and never
+    // overwrites it.
+    std::shared_ptr<Database> CreateDatabase(const QString &path) const;
+};
+
+} // namespace tw::dao

@@ -1,0 +1,154 @@
+#include "data/CodeBlockSources.h"
+#include "data/CodeBlocksTable.h"
+#include "platform/database/BoundField.h"
+#include "platform/database/DBEngine.h"
+#include "platform/database/DataControlModel.h"
+#include "platform/database/Recordset.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+using namespace tw;
+
+namespace {
+
+struct Row
+{
+    const char *description;
+    Variant env;
+    const char *par2; // null: Null
+};
+
+// A library made through the table definition the starter library uses, with rows that the
+// lists must show and rows that they must not.
+class CodeBlockQueries : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        path = env.root() + QStringLiteral("/twsnip32.mdb");
+        db = dao::DBEngine::Workspaces(0).CreateDatabase(path);
+        CodeBlocksTable::create(*db);
+        const Row rows[] = {
+            {"Listed one", Variant(std::int16_t(1)), "Name"},
+            {"Env zero", Variant(std::int16_t(0)), nullptr},
+            {"Listed two", Variant(std::int16_t(1)), nullptr},
+            {"Env null", Variant::null(), nullptr},
+            {"Env two", Variant(std::int16_t(2)), nullptr},
+            {"Listed one", Variant(std::int16_t(1)), nullptr}, // same description, another key
+        };
+        const auto rs = db->OpenRecordset(QStringLiteral("select * from codeblocks"));
+        for (const Row &row : rows) {
+            rs->AddNew();
+            rs->setCollect(CodeBlocksTable::description(), Variant(row.description));
+            rs->setCollect(CodeBlocksTable::env(), row.env);
+            rs->setCollect(CodeBlocksTable::par(2), row.par2 ? Variant(row.par2) : Variant::null());
+            rs->Update();
+        }
+    }
+
+    // The Insert Code dialog's loop over its list query.
+    QStringList insertCodeList()
+    {
+        QStringList entries;
+        const auto rs = db->OpenRecordset(CodeBlockSources::insertCodeList());
+        if (rs->RecordCount() > 0) {
+            rs->MoveFirst();
+            while (!rs->Eof()) {
+                entries << QStringLiteral("%1=%2")
+                               .arg(rs->Collect(QStringLiteral("Description")).toText())
+                               .arg(rs->Collect(QStringLiteral("id code")).toLong());
+                rs->MoveNext();
+            }
+        }
+        rs->Close();
+        return entries;
+    }
+
+    test::TestEnvironment env;
+    QString path;
+    std::shared_ptr<dao::Database> db;
+};
+
+} // namespace
+
+TEST_F(CodeBlockQueries, TheSourcesAreTheSystemsOwnTexts)
+{
+    EXPECT_EQ(CodeBlockSources::insertCodeList(),
+              QStringLiteral("select * from [codeblocks] where [env]=1"));
+    EXPECT_EQ(CodeBlockSources::editor(), QStringLiteral("select * from [codeblocks] where env=1"));
+    EXPECT_EQ(CodeBlockSources::parameters(42),
+              QStringLiteral("select * from [codeblocks] where [id code] = 42"));
+}
+
+TEST_F(CodeBlockQueries, OnlyRowsWithEnvOneAreListed)
+{
+    EXPECT_EQ(insertCodeList(),
+              QStringList({QStringLiteral("Listed one=1"), QStringLiteral("Listed two=3"),
+                           QStringLiteral("Listed one=6")}));
+    const auto editor = db->OpenRecordset(CodeBlockSources::editor());
+    EXPECT_EQ(editor->RecordCount(), 3);
+}
+
+TEST_F(CodeBlockQueries, TheParametersSourceSelectsTheOneRowByKey)
+{
+    const auto rs = db->OpenRecordset(CodeBlockSources::parameters(1));
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->Collect(QStringLiteral("par2")), Variant("Name"));
+    for (int n = 1; n <= CodeBlocksTable::ParameterCount; ++n) {
+        if (n != 2) {
+            EXPECT_TRUE(rs->Collect(CodeBlocksTable::par(n)).isNull()) << n;
+        }
+        EXPECT_TRUE(rs->Collect(CodeBlocksTable::lastParVal(n)).isNull()) << n;
+    }
+    EXPECT_TRUE(rs->Collect(QStringLiteral("module name")).isNull());
+    EXPECT_TRUE(rs->Collect(QStringLiteral("Code")).isNull());
+
+    const auto none = db->OpenRecordset(CodeBlockSources::parameters(999));
+    EXPECT_EQ(none->RecordCount(), 0);
+    EXPECT_TRUE(none->Eof());
+}
+
+// The longest template a block may hold goes through the editor's data control and comes back
+// through the parameters dialog's source unchanged.
+TEST_F(CodeBlockQueries, TheLongestTemplateIsStoredAndReadBackExactly)
+{
+    QString longest;
+    while (longest.size() < 32767)
+        longest += QStringLiteral("@If <#1#> = \"[x]\" Then ' ü\r\n");
+    longest.truncate(32767);
+
+    dao::DataControlModel editor;
+    dao::BoundField code(CodeBlocksTable::code());
+    editor.bind(code);
+    editor.setDatabaseName(path);
+    editor.setRecordSource(CodeBlockSources::editor());
+    editor.refresh();
+    editor.moveNext(); // the row with key 3
+    code.setText(longest);
+    EXPECT_TRUE(editor.close());
+    editor.unbind(code);
+
+    const auto rs = dao::DBEngine::Workspaces(0).OpenDatabase(path)->OpenRecordset(
+        CodeBlockSources::parameters(3));
+    const QString stored = rs->Collect(QStringLiteral("code")).toText();
+    EXPECT_EQ(stored.size(), 32767);
+    EXPECT_EQ(stored, longest);
+}
+
+TEST_F(CodeBlockQueries, TheKeyIsACounterThatTheEngineAssigns)
+{
+    const auto rs = db->OpenRecordset(QStringLiteral("select * from codeblocks"));
+    rs->MoveLast();
+    EXPECT_EQ(rs->Collect(CodeBlocksTable::idCode()), Variant(std::int32_t(6)));
+    rs->Edit();
+    rs->Close();
+    db->Execute(QStringLiteral("DELETE FROM CodeBlocks WHERE \"id code\" = 6"));
+    const auto again = db->OpenRecordset(QStringLiteral("select * from codeblocks"));
+    again->AddNew();
+    again->setCollect(CodeBlocksTable::description(), Variant("after a deletion"));
+    again->Update();
+    again->MoveLast();
+    // A key is never given out twice, not even after its row was deleted.
+    EXPECT_EQ(again->Collect(CodeBlocksTable::idCode()), Variant(std::int32_t(7)));
+}

@@ -1,0 +1,235 @@
+#include "platform/database/Recordset.h"
+#include "ErrorMatchers.h"
+#include "SqliteFile.h"
+#include "platform/database/DBEngine.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+using namespace tw;
+using tw::test::errorNumberOf;
+using tw::test::SqliteFile;
+
+namespace {
+
+class RecordsetTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        path = env.root() + QStringLiteral("/twsnip32.mdb");
+        SqliteFile::createCodeBlocks(path, 5);
+        SqliteFile::run(path,
+                        {QStringLiteral("UPDATE CodeBlocks SET env = 0 WHERE \"id code\" = 3")});
+        db = dao::DBEngine::Workspaces(0).OpenDatabase(path);
+    }
+
+    QVariant stored(const QString &sql) const { return SqliteFile::scalar(path, sql); }
+
+    test::TestEnvironment env;
+    QString path;
+    std::shared_ptr<dao::Database> db;
+};
+
+} // namespace
+
+// The Insert Code list's loop, with the record source as the system writes it.
+TEST_F(RecordsetTest, ReadsEveryRowOfABracketedSourceWithoutRegardToCase)
+{
+    const auto rs = db->OpenRecordset(QStringLiteral("select * from [codeblocks] where [env]=1"));
+    ASSERT_GT(rs->RecordCount(), 0);
+    rs->MoveFirst();
+    QStringList seen;
+    while (!rs->Eof()) {
+        seen << rs->Collect(QStringLiteral("Description")).toText() + QLatin1Char('=') +
+                    rs->Collect(QStringLiteral("ID CODE")).toText();
+        EXPECT_EQ(rs->Fields(QStringLiteral("description")).Value(),
+                  rs->Collect(QStringLiteral("DESCRIPTION")));
+        rs->MoveNext();
+    }
+    EXPECT_EQ(seen, QStringList({QStringLiteral("Block 1=1"), QStringLiteral("Block 2=2"),
+                                 QStringLiteral("Block 4=4"), QStringLiteral("Block 5=5")}));
+    EXPECT_EQ(rs->RecordCount(), 4);
+    EXPECT_EQ(errorNumberOf([&] { rs->MoveNext(); }), 3021);
+    EXPECT_EQ(errorNumberOf([&] { rs->Collect(QStringLiteral("description")); }), 3021);
+}
+
+TEST_F(RecordsetTest, ValuesReadWithTheTypesTheTableDeclares)
+{
+    const auto rs =
+        db->OpenRecordset(QStringLiteral("select * from [codeblocks] where [id code] = 2"));
+    EXPECT_EQ(rs->Collect(QStringLiteral("id code")), Variant(std::int32_t(2)));
+    EXPECT_EQ(rs->Collect(QStringLiteral("env")), Variant(std::int16_t(1)));
+    EXPECT_EQ(rs->Collect(QStringLiteral("fields")), Variant(true));
+    EXPECT_EQ(rs->Collect(QStringLiteral("par1")), Variant("p"));
+    EXPECT_TRUE(rs->Collect(QStringLiteral("par2")).isNull());
+    EXPECT_TRUE(rs->Fields(QStringLiteral("Module Name")).Value().isNull());
+}
+
+TEST_F(RecordsetTest, AKeyThatSelectsNoRowGivesAnEmptyRecordset)
+{
+    const auto rs =
+        db->OpenRecordset(QStringLiteral("select * from [codeblocks] where [id code] = 99"));
+    EXPECT_EQ(rs->RecordCount(), 0);
+    EXPECT_TRUE(rs->Eof());
+    EXPECT_TRUE(rs->Bof());
+    EXPECT_EQ(errorNumberOf([&] { rs->MoveFirst(); }), 3021);
+    EXPECT_EQ(errorNumberOf([&] { rs->Collect(QStringLiteral("par1")); }), 3021);
+}
+
+TEST_F(RecordsetTest, QueryAndNameErrors)
+{
+    struct Case
+    {
+        const char *source;
+        const char *field; // read after opening, when not null
+        int number;
+    };
+    const Case cases[] = {
+        {"select * from [nosuch] where [env]=1", nullptr, 3078},
+        {"select * from [codeblocks] where [nosuch]=1", nullptr, 3061},
+        {"select * from", nullptr, 3075},
+        {"select * from [codeblocks] where env=1", "par9", 3265},
+        {"select description from [codeblocks]", "code", 3265},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(errorNumberOf([&] {
+                      const auto rs = db->OpenRecordset(QString::fromUtf8(c.source));
+                      if (c.field)
+                          rs->Collect(QString::fromUtf8(c.field));
+                  }),
+                  c.number);
+    }
+}
+
+TEST_F(RecordsetTest, ATableWithoutOneOfTheFieldsOpensAndNamesTheMissingField)
+{
+    const QString other = env.root() + QStringLiteral("/old.mdb");
+    SqliteFile::create(other,
+                       {QStringLiteral("CREATE TABLE CodeBlocks (\"id code\" INTEGER PRIMARY KEY, "
+                                       "description TEXT, env SMALLINT, par1 TEXT)"),
+                        QStringLiteral("INSERT INTO CodeBlocks VALUES (1, 'x', 1, NULL)")});
+    const auto rs = dao::DBEngine::Workspaces(0).OpenDatabase(other)->OpenRecordset(
+        QStringLiteral("select * from [codeblocks] where env=1"));
+    EXPECT_TRUE(rs->Collect(QStringLiteral("par1")).isNull());
+    const auto error = test::errorOf([&] { rs->Collect(QStringLiteral("par3")); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->number(), 3265);
+    EXPECT_EQ(error->description(), QStringLiteral("Item 'par3' not found in this collection."));
+}
+
+// A value written into the current row is saved with the row: by Update, by leaving the row,
+// or by closing the recordset; CancelUpdate drops it.
+TEST_F(RecordsetTest, AWrittenValueIsSavedWithTheRow)
+{
+    const auto rs = db->OpenRecordset(QStringLiteral("select * from [codeblocks] where env=1"));
+    rs->setCollect(QStringLiteral("Description"), Variant("by move"));
+    EXPECT_EQ(rs->EditMode(), 1);
+    EXPECT_EQ(rs->Collect(QStringLiteral("description")), Variant("by move"));
+    rs->MoveNext();
+    rs->Fields(QStringLiteral("description")).setValue(Variant("by update"));
+    rs->Update();
+    rs->MoveNext();
+    rs->setCollect(QStringLiteral("description"), Variant("cancelled"));
+    rs->CancelUpdate();
+    EXPECT_EQ(rs->Collect(QStringLiteral("description")), Variant("Block 4"));
+    rs->MoveNext();
+    rs->setCollect(QStringLiteral("description"), Variant("by close"));
+    rs->Close();
+
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT group_concat(description, '|') FROM CodeBlocks")).toString(),
+        QStringLiteral("by move|by update|Block 3|Block 4|by close"));
+}
+
+TEST_F(RecordsetTest, NewRowsGetTheNextCounterKey)
+{
+    const auto rs = db->OpenRecordset(QStringLiteral("select * from [codeblocks] where env=1"));
+    rs->AddNew();
+    EXPECT_EQ(rs->EditMode(), 2);
+    EXPECT_TRUE(rs->Collect(QStringLiteral("description")).isNull());
+    rs->setCollect(QStringLiteral("description"), Variant("new"));
+    rs->setCollect(QStringLiteral("env"), Variant(std::int32_t(1)));
+    rs->Update();
+    EXPECT_EQ(rs->RecordCount(), 5);
+    rs->MoveLast();
+    EXPECT_EQ(rs->Collect(QStringLiteral("id code")), Variant(std::int32_t(6)));
+    EXPECT_EQ(rs->Collect(QStringLiteral("description")), Variant("new"));
+    EXPECT_EQ(
+        errorNumberOf([&] { rs->setCollect(QStringLiteral("id code"), Variant(std::int32_t(9))); }),
+        3164);
+    EXPECT_EQ(errorNumberOf([&] { rs->setCollect(QStringLiteral("env"), Variant("one")); }), 3421);
+}
+
+// Descriptions and templates come back exactly as they were stored.
+TEST_F(RecordsetTest, TextsRoundTripExactly)
+{
+    const QString longest =
+        QString(32767, QLatin1Char('x')).replace(100, 2, QStringLiteral("\r\n"));
+    const QString texts[] = {
+        QStringLiteral("It's \"quoted\" ''twice''"),
+        QStringLiteral("[codeblocks] ]] [id code] = 1; DROP TABLE CodeBlocks --"),
+        QString::fromUtf16(u"nul\0inside\0", 11),
+        QStringLiteral("Grüße – 日本語 – 😀"),
+        QStringLiteral("@tab\t<#1#>\r\nnext"),
+        longest,
+    };
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.left(40).toStdString());
+        const auto rs =
+            db->OpenRecordset(QStringLiteral("select * from [codeblocks] where [id code] = 1"));
+        rs->setCollect(QStringLiteral("code"), Variant(text));
+        rs->setCollect(QStringLiteral("description"), Variant(text));
+        rs->Update();
+        rs->Close();
+        const auto again = dao::DBEngine::Workspaces(0).OpenDatabase(path)->OpenRecordset(
+            QStringLiteral("select * from [codeblocks] where [id code] = 1"));
+        const QString code = again->Collect(QStringLiteral("code")).toText();
+        EXPECT_EQ(code.size(), text.size());
+        EXPECT_EQ(code, text);
+        EXPECT_EQ(again->Collect(QStringLiteral("description")).toText(), text);
+    }
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM CodeBlocks")).toInt(), 5);
+}
+
+TEST_F(RecordsetTest, RowsOfAQueryOverSeveralRowsAreReadOnly)
+{
+    const auto rs = db->OpenRecordset(
+        QStringLiteral("select env, count(*) as n from codeblocks group by env order by env"));
+    EXPECT_EQ(rs->RecordCount(), 2);
+    EXPECT_EQ(rs->Collect(QStringLiteral("N")).toLong(), 1);
+    EXPECT_FALSE(rs->isUpdatable());
+    EXPECT_EQ(errorNumberOf([&] { rs->setCollect(QStringLiteral("n"), Variant(std::int32_t(2))); }),
+              3027);
+}
+
+TEST_F(RecordsetTest, MovesAndPositions)
+{
+    const auto rs = db->OpenRecordset(QStringLiteral("select * from [codeblocks] where env=1"));
+    EXPECT_EQ(rs->AbsolutePosition(), 0);
+    rs->MoveLast();
+    EXPECT_EQ(rs->Collect(QStringLiteral("id code")).toLong(), 5);
+    rs->MovePrevious();
+    EXPECT_EQ(rs->Collect(QStringLiteral("id code")).toLong(), 4);
+    rs->MoveFirst();
+    rs->MovePrevious();
+    EXPECT_TRUE(rs->Bof());
+    EXPECT_FALSE(rs->Eof());
+    EXPECT_EQ(rs->AbsolutePosition(), -1);
+    EXPECT_EQ(errorNumberOf([&] { rs->MovePrevious(); }), 3021);
+    rs->MoveNext();
+    EXPECT_EQ(rs->Collect(QStringLiteral("id code")).toLong(), 1);
+}
+
+// Rows of a long scan are read in blocks; a row deleted meanwhile says so instead of showing
+// another row's values.
+TEST_F(RecordsetTest, ARowDeletedByAnotherConnectionIsReportedAsDeleted)
+{
+    const auto rs = db->OpenRecordset(QStringLiteral("select * from [codeblocks] where env=1"));
+    SqliteFile::run(path, {QStringLiteral("DELETE FROM CodeBlocks WHERE \"id code\" = 2")});
+    rs->MoveNext();
+    EXPECT_EQ(errorNumberOf([&] { rs->Collect(QStringLiteral("description")); }), 3167);
+    rs->MoveNext();
+    EXPECT_EQ(rs->Collect(QStringLiteral("description")), Variant("Block 4"));
+}
