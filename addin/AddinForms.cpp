@@ -1,0 +1,41 @@
+#include "addin/AddinForms.h"
+
+#include "addin/MenuItemCode.h"
+#include "dialogs/frmAbout.h"
+#include "dialogs/frmOptions.h"
+#include "platform/dialogs/FormInstances.h"
+#include "platform/runtime/MessageBox.h"
+#include "platform/runtime/PlatformError.h"
+
+namespace tw {
+
+void AddinForms::display(std::int16_t itemCode, const std::shared_ptr<twSnip> &connect)
+{
+    switch (itemCode) {
+    case MenuItemCode::Options:
+        m_forms.get<frmOptions>().Display(connect);
+        return;
+    case MenuItemCode::About:
+        m_forms.get<frmAbout>().Display(connect);
+        return;
+    case MenuItemCode::InsertCode:
+    case MenuItemCode::CodeBlocks:
+        m_forms.services().messageBox.show(MenuItemCode::caption(itemCode)
+                                               + QStringLiteral(" is not available in this build yet."),
+                                           MsgStyle::Information, productTitle());
+        return;
+    default:
+        throw PlatformError(Err::InvalidCall);
+    }
+}
+
+void AddinForms::destroy(std::int16_t itemCode)
+{
+    switch (itemCode) {
+    case MenuItemCode::Options: m_forms.release<frmOptions>(); return;
+    case MenuItemCode::About: m_forms.release<frmAbout>(); return;
+    default: return;
+    }
+}
+
+} // namespace tw

@@ -1,0 +1,170 @@
+#include "addin/twSnip.h"
+
+#include "addin/AddinDialogs.h"
+#include "addin/AddinServices.h"
+#include "addin/CAddinMenuInterface.h"
+#include "addin/MenuItemCode.h"
+#include "data/DatabaseLocation.h"
+#include "data/QIexChange.h"
+#include "lib/ClearCollection.h"
+#include "lib/FileExists.h"
+#include "lib/NullDefault.h"
+#include "platform/automation/Collection.h"
+#include "platform/database/DBEngine.h"
+#include "platform/dialogs/HelpFile.h"
+#include "platform/profile/SettingsStore.h"
+#include "platform/runtime/ErrorPrompt.h"
+#include "platform/runtime/Logging.h"
+#include "platform/system/PathSeparator.h"
+
+namespace tw {
+
+std::shared_ptr<vbide::Application> gVBInst;
+
+twSnip::twSnip(AddinServices &services)
+    : m_services(services), m_ex(std::make_shared<QIexChange>())
+{
+}
+
+twSnip::~twSnip()
+{
+    m_ex.reset();
+    if (colSettings)
+        ignoringErrors([this] { ClearCollection(*colSettings); });
+    colSettings.reset();
+    rDatabase.reset();
+}
+
+QString twSnip::helpFilePath(const QString &programFolder)
+{
+    return programFolder + QChar(kPathSeparator) + QStringLiteral("twsnip.hlp");
+}
+
+Collection &twSnip::settings()
+{
+    if (!colSettings)
+        colSettings = std::make_unique<Collection>();
+    return *colSettings;
+}
+
+void twSnip::ConnectAddIn(const std::shared_ptr<vbide::Application> &VBInst)
+{
+    ignoringErrors([&] { m_services.helpFile.setPath(helpFilePath(m_services.programFolder)); });
+
+    // A failing step is reported once with the error's own text and ends the attempt: retrying a
+    // step that keeps failing would only repeat the message.
+    try {
+        LoadSettings();
+        if (!m_initOk)
+            return;
+        if (!fwInit_data()) {
+            m_services.messages.show(QStringLiteral("Cannot initialize ") + productTitle(),
+                                     MsgStyle::Critical, productTitle());
+            return;
+        }
+        gVBInst = VBInst;
+        connectMenu(VBInst);
+        bConnected = true;
+    } catch (const PlatformError &error) {
+        qCWarning(lcAddin) << "connection failed:" << error.number() << error.description();
+        m_services.messages.show(error.description(), MsgStyle::OkOnly);
+    }
+}
+
+void twSnip::connectMenu(const std::shared_ptr<vbide::Application> &VBInst)
+{
+    if (!VBInst)
+        throw PlatformError(Err::ObjectNotSet);
+    rAddInItems = VBInst->AddInMenu()->GetMenuItems();
+    rSubMenu = rAddInItems->AddMenu(productTitle());
+    const auto lines = rSubMenu->GetMenuItems();
+    for (std::int16_t n = 1; n <= MenuItemCode::Count; ++n) {
+        const std::size_t i = std::size_t(n - 1);
+        rMenuLines[i] = lines->Add(MenuItemCode::caption(n));
+        if (!rHandlers[i])
+            rHandlers[i] = std::make_shared<CAddinMenuInterface>(m_services);
+        rHandlers[i]->Init(n, shared_from_this());
+        nCookies[i] = rMenuLines[i]->ConnectEvents(rHandlers[i]);
+    }
+}
+
+bool twSnip::installed() const
+{
+    return bConnected || rAddInItems;
+}
+
+void twSnip::DisconnectAddIn(std::int16_t /*Mode*/)
+{
+    ignoringErrors([this] { fwClose_data(); });
+    // A connection that failed half-way leaves lines and handlers behind: they are taken down as
+    // well, or the handlers would keep this object alive.
+    if (!installed())
+        return;
+    for (std::size_t i = 0; i < rMenuLines.size(); ++i) {
+        if (rMenuLines[i] && nCookies[i] != 0)
+            rMenuLines[i]->DisconnectEvents(nCookies[i]);
+        rHandlers[i].reset();
+        rMenuLines[i].reset();
+        nCookies[i] = 0;
+    }
+    bConnected = false;
+    if (rAddInItems && rSubMenu)
+        rAddInItems->Remove(rSubMenu);
+    rSubMenu.reset();
+    rAddInItems.reset();
+}
+
+void twSnip::LoadSettings()
+{
+    ClearCollection(settings());
+    const QString folder = SettingsStore::read(DatabaseLocation::application(), DatabaseLocation::section(),
+                                               DatabaseLocation::readKey(), DatabaseLocation::notAvailable());
+    settings().add(folder, DatabaseLocation::settingsItem());
+    m_initOk = CheckDbPath();
+    if (!m_initOk) {
+        m_services.messages.show(
+            QStringLiteral("Settings not valid. Addin functionalities will not be available"),
+            MsgStyle::Exclamation, productTitle());
+    }
+}
+
+Variant twSnip::GetSetting(const QString &vsSett)
+{
+    return settings().item(vsSett);
+}
+
+bool twSnip::CheckDbPath()
+{
+    for (;;) {
+        const QString folder =
+            NullDefault(settings().item(DatabaseLocation::settingsItem()), QString()).toText();
+        if (FileExists(DatabaseLocation::databasePath(folder)))
+            return true;
+        const int answer = m_services.messages.show(
+            QStringLiteral("Specified path does not contain ") + DatabaseLocation::fileName()
+                + QStringLiteral(". Do you want to select a new path?"),
+            MsgStyle::Question + MsgStyle::YesNo, productTitle());
+        if (answer != MsgAnswer::Yes)
+            return false;
+        m_services.dialogs.display(MenuItemCode::Options, shared_from_this());
+    }
+}
+
+bool twSnip::fwInit_data()
+{
+    const ErrorPrompt prompt(m_services.messages, QStringLiteral("fwInit_data"),
+                             QStringLiteral("twSnip"));
+    return prompt.attempt([this] {
+        const QString path = DatabaseLocation::databasePath(
+            GetSetting(DatabaseLocation::settingsItem()).joinText());
+        rDatabase = dao::DBEngine().Workspaces(0).OpenDatabase(path);
+    });
+}
+
+void twSnip::fwClose_data()
+{
+    if (rDatabase)
+        rDatabase->Close();
+}
+
+} // namespace tw

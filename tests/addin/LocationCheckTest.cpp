@@ -1,0 +1,101 @@
+#include "AddinFixture.h"
+
+#include "platform/runtime/PlatformError.h"
+
+using namespace tw;
+using namespace tw::test;
+
+namespace {
+
+using Shown = ScriptedMessageBox::Shown;
+const Shown kAsk{kAskNewPath, 36, kTitle};
+const Shown kNotValid{kSettingsNotValid, 48, kTitle};
+
+} // namespace
+
+class LocationCheck : public AddinFixture
+{
+protected:
+    // What the Options dialog does on Ok: store the folder and reload the settings.
+    FakeDialogs::Action okWith(const QString &folder)
+    {
+        return [this, folder](const std::shared_ptr<twSnip> &snip) {
+            storeFolder(folder);
+            snip->LoadSettings();
+        };
+    }
+    static void cancel(const std::shared_ptr<twSnip> &) {}
+};
+
+TEST_F(LocationCheck, YesThenCancelAsksAgainUntilNo)
+{
+    box.answer(MsgAnswer::Yes).answer(MsgAnswer::Yes).answer(MsgAnswer::No);
+    dialogs.then(cancel).then(cancel);
+    auto snip = connect();
+    EXPECT_EQ(box.shown(), (std::vector<Shown>{kAsk, kAsk, kAsk, kNotValid}));
+    EXPECT_EQ(dialogs.calls, (QStringList{QStringLiteral("display 3"), QStringLiteral("display 3")}));
+    EXPECT_FALSE(snip->InitOk());
+}
+
+TEST_F(LocationCheck, YesThenOkWithAWrongFolderNestsTheCheck)
+{
+    box.answer(MsgAnswer::Yes).answer(MsgAnswer::No).answer(MsgAnswer::No);
+    dialogs.then(okWith(env.root() + QStringLiteral("/empty/")));
+    auto snip = connect();
+    EXPECT_EQ(box.shown(), (std::vector<Shown>{kAsk, kAsk, kNotValid, kAsk, kNotValid}));
+    EXPECT_FALSE(snip->InitOk());
+    EXPECT_EQ(snip->GetSetting(QStringLiteral("db path")),
+              Variant(env.root() + QStringLiteral("/empty/")));
+}
+
+TEST_F(LocationCheck, YesThenOkWithTheRightFolderConnects)
+{
+    const QString folder = libraryFolder();
+    box.answer(MsgAnswer::Yes);
+    dialogs.then(okWith(folder));
+    auto snip = connect();
+    EXPECT_EQ(box.shown(), (std::vector<Shown>{kAsk}));
+    EXPECT_TRUE(snip->InitOk());
+    EXPECT_NE(snip->Db(), nullptr);
+    snip->DisconnectAddIn(0);
+    gVBInst.reset();
+}
+
+TEST_F(LocationCheck, AFolderWithoutItsTrailingSeparatorFails)
+{
+    QString folder = libraryFolder();
+    folder.chop(1);
+    storeFolder(folder);
+    auto snip = std::make_shared<twSnip>(services);
+    snip->LoadSettings();
+    EXPECT_FALSE(snip->InitOk());
+    EXPECT_EQ(box.shown(), (std::vector<Shown>{kAsk, kNotValid}));
+}
+
+TEST_F(LocationCheck, SettingsAreFoundWithoutRegardToCaseAndReturnedAsStored)
+{
+    SettingsStore::write(QStringLiteral("Tarrowind Snipvault"), u"Settings", u"dbpath",
+                         u"/some where/odd [chars] 'quoted'/");
+    auto snip = std::make_shared<twSnip>(services);
+    snip->LoadSettings();
+    EXPECT_EQ(snip->GetSetting(QStringLiteral("db path")),
+              Variant(QStringLiteral("/some where/odd [chars] 'quoted'/")));
+    EXPECT_EQ(snip->GetSetting(QStringLiteral("DB PATH")),
+              Variant(QStringLiteral("/some where/odd [chars] 'quoted'/")));
+    try {
+        snip->GetSetting(QStringLiteral("dbPath"));
+        ADD_FAILURE() << "no error for an unknown key";
+    } catch (const PlatformError &e) {
+        EXPECT_EQ(e.number(), 5);
+    }
+}
+
+TEST_F(LocationCheck, ADamagedSettingsFileCountsAsNoSetting)
+{
+    writeFile(SettingsStore::filePath(QStringLiteral("Tarrowind Snipvault")),
+              QByteArray("\x00\xff garbage\n[Settings\ndbPath\n", 28));
+    auto snip = std::make_shared<twSnip>(services);
+    snip->LoadSettings();
+    EXPECT_EQ(snip->GetSetting(QStringLiteral("db path")), Variant(QStringLiteral("N/A")));
+    EXPECT_EQ(box.shown(), (std::vector<Shown>{kAsk, kNotValid}));
+}
