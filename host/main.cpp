@@ -1,0 +1,89 @@
+// twsnip-ide: the IDE with the add-in's classes registered in-process.
+#include "host/IdeProgram.h"
+#include "host/addins/AddinManager.h"
+#include "host/ui/IdeMainWindow.h"
+#include "main/DisplayProbe.h"
+#include "platform/runtime/QtMessageBox.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char *kUsage =
+    "Usage: twsnip-ide [--quit-when-ready] [project.vbp | folder]\n\n"
+    "Opens the IDE, with the project file or the folder of .bas, .cls and .frm files when one\n"
+    "is given, and loads the add-ins that VB.INI marks for loading at start-up.\n\n"
+    "  --quit-when-ready  once the window is shown and the add-ins are loaded, print the time\n"
+    "                     the start took and the loaded add-ins, and quit (a start-up check)\n";
+
+struct Options
+{
+    bool quitWhenReady = false;
+    QString project;
+    bool valid = true;
+};
+
+Options parse(int argc, char **argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quit-when-ready") == 0)
+            options.quitWhenReady = true;
+        else if (argv[i][0] == '-' || !options.project.isEmpty())
+            options.valid = false;
+        else
+            options.project = QString::fromLocal8Bit(argv[i]);
+    }
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QElapsedTimer started;
+    started.start();
+    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    const Options options = parse(argc, argv);
+    if (!options.valid) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    // Qt aborts when it cannot open a display; say what to do instead.
+    const tw::DisplayChoice display = tw::probeDisplay();
+    if (!display.windows) {
+        std::fputs("twsnip-ide: there is no display to show the IDE on.\n"
+                   "Run it in a desktop session, or under a virtual X server:\n"
+                   "  xvfb-run -a twsnip-ide [project.vbp | folder]\n",
+                   stderr);
+        return 3;
+    }
+    if (!display.platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", display.platform);
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("twsnip-ide"));
+    tw::QtMessageBox messages;
+    tw::host::IdeProgram ide(messages, QCoreApplication::applicationDirPath());
+    ide.start(options.project);
+    tw::host::IdeMainWindow &window = ide.window();
+    if (options.quitWhenReady) {
+        // After the events of the start have been handled: the start as the user meets it.
+        QTimer::singleShot(0, &window, [&] {
+            std::printf("ready after %lld ms; add-ins loaded: %s\n",
+                        static_cast<long long>(started.elapsed()),
+                        qPrintable(window.addinManager().loaded().join(QLatin1String(", "))));
+            std::fflush(stdout);
+            window.close();
+        });
+    }
+    return app.exec();
+}

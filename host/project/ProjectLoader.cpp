@@ -1,0 +1,107 @@
+#include "host/project/ProjectLoader.h"
+
+#include "host/project/VbpFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <optional>
+
+namespace tw::host {
+
+namespace {
+
+std::optional<ComponentKind> kindOfFile(const QString &fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("bas"))
+        return ComponentKind::Module;
+    if (suffix == QLatin1String("cls"))
+        return ComponentKind::Class;
+    if (suffix == QLatin1String("frm"))
+        return ComponentKind::Form;
+    return std::nullopt;
+}
+
+// Loads the component; a file that cannot be read is reported and left out.
+void addComponent(Project &project, QStringList &problems, ComponentKind kind, const QString &path,
+                  const QString &name, const QString &shownName)
+{
+    auto component = std::make_shared<SourceComponent>(kind, path, name);
+    QString reason;
+    if (component->load(&reason))
+        project.add(std::move(component));
+    else
+        problems.append(QStringLiteral("%1: %2").arg(shownName, reason));
+}
+
+} // namespace
+
+QString ProjectLoader::resolve(const QString &folder, const QString &relativePath)
+{
+    QString current = folder;
+    const QStringList parts = relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        QString next = QDir(current).filePath(part);
+        if (!QFileInfo::exists(next)) {
+            const QStringList entries = QDir(current).entryList(
+                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+            for (const QString &entry : entries) {
+                if (entry.compare(part, Qt::CaseInsensitive) == 0) {
+                    next = QDir(current).filePath(entry);
+                    break;
+                }
+            }
+        }
+        current = next;
+    }
+    return current;
+}
+
+ProjectLoader::Result ProjectLoader::open(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return openFolder(info.absoluteFilePath());
+    if (!info.exists())
+        return {nullptr, {QStringLiteral("%1: the file was not found").arg(path)}};
+    return openProjectFile(info.absoluteFilePath());
+}
+
+ProjectLoader::Result ProjectLoader::openProjectFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {nullptr, {QStringLiteral("%1: %2").arg(path, file.errorString())}};
+    const VbpFile vbp = VbpFile::parse(file.readAll());
+    const QFileInfo info(path);
+    const QString name = vbp.name().isEmpty() ? info.completeBaseName() : vbp.name();
+
+    Result result{std::make_shared<Project>(name, path), {}};
+    QStringList seen;
+    for (const VbpFile::Entry &entry : vbp.components()) {
+        const QString componentPath = resolve(info.absolutePath(), entry.relativePath);
+        if (seen.contains(componentPath))
+            continue;
+        seen.append(componentPath);
+        addComponent(*result.project, result.problems, entry.kind, componentPath, entry.name,
+                     entry.relativePath);
+    }
+    return result;
+}
+
+ProjectLoader::Result ProjectLoader::openFolder(const QString &path)
+{
+    const QDir dir(path);
+    Result result{std::make_shared<Project>(dir.dirName(), path), {}};
+    const QStringList files = dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QString &fileName : files) {
+        if (const std::optional<ComponentKind> kind = kindOfFile(fileName))
+            addComponent(*result.project, result.problems, *kind, dir.filePath(fileName), {},
+                         fileName);
+    }
+    return result;
+}
+
+} // namespace tw::host

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "host/project/Project.h"
+
+#include <QStringList>
+
+#include <memory>
+
+namespace tw::host {
+
+// Opens a project from a .vbp file or from a folder of .bas, .cls and .frm files.
+class ProjectLoader
+{
+public:
+    struct Result
+    {
+        std::shared_ptr<Project> project; // nullptr when the path itself cannot be opened
+        // One line per file that could not be opened ("Module2.bas: the file was not found");
+        // the other components are open.
+        QStringList problems;
+    };
+
+    static Result open(const QString &path);
+
+    // The path of `relativePath` under `folder`; a file or folder whose name differs in case
+    // only is taken when the exact name does not exist, as the project may come from a system
+    // whose names ignore case.
+    static QString resolve(const QString &folder, const QString &relativePath);
+
+private:
+    static Result openProjectFile(const QString &path);
+    static Result openFolder(const QString &path);
+};
+
+} // namespace tw::host

@@ -1,0 +1,126 @@
+#include "host/project/SourceCodec.h"
+
+#include <QStringDecoder>
+
+#include <array>
+
+namespace tw::host {
+
+namespace {
+
+// Windows-1252 at 0x80 to 0x9F; the unassigned bytes keep their own code point so that every
+// byte reads back to itself.
+constexpr std::array<char16_t, 32> kHighControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+std::optional<char> windows1252Byte(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return char(c);
+    for (std::size_t i = 0; i < kHighControls.size(); ++i) {
+        if (kHighControls[i] == c)
+            return char(0x80 + i);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TextEncoding SourceCodec::detect(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(bytes); // decoding happens on conversion
+    Q_UNUSED(text);
+    return decoder.hasError() ? TextEncoding::Windows1252 : TextEncoding::Utf8;
+}
+
+QString SourceCodec::decode(QByteArrayView bytes, TextEncoding encoding)
+{
+    if (encoding == TextEncoding::Utf8)
+        return QString::fromUtf8(bytes);
+    QString text(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        text[i] = (b >= 0x80 && b < 0xA0) ? QChar(kHighControls[b - 0x80]) : QChar(b);
+    }
+    return text;
+}
+
+QString SourceCodec::decodeFile(QByteArrayView bytes)
+{
+    if (bytes.startsWith(utf8Bom()))
+        return decode(bytes.sliced(utf8Bom().size()), TextEncoding::Utf8);
+    return decode(bytes, detect(bytes));
+}
+
+std::optional<QByteArray> SourceCodec::encode(QStringView text, TextEncoding encoding)
+{
+    if (encoding == TextEncoding::Utf8)
+        return text.toUtf8();
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const QChar c : text) {
+        const std::optional<char> b = windows1252Byte(c.unicode());
+        if (!b)
+            return std::nullopt;
+        bytes.append(*b);
+    }
+    return bytes;
+}
+
+LineEnd SourceCodec::detectLineEnd(QByteArrayView bytes)
+{
+    qsizetype crlf = 0, lf = 0, cr = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r') {
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+                ++crlf;
+                ++i;
+            } else {
+                ++cr;
+            }
+        } else if (bytes[i] == '\n') {
+            ++lf;
+        }
+    }
+    if (lf > crlf && lf >= cr)
+        return LineEnd::Lf;
+    if (cr > crlf && cr > lf)
+        return LineEnd::Cr;
+    return LineEnd::CrLf;
+}
+
+QString SourceCodec::toEditorLineEnds(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+QString SourceCodec::toFileLineEnds(QString text, LineEnd lineEnd)
+{
+    switch (lineEnd) {
+    case LineEnd::CrLf:
+        return text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    case LineEnd::Cr:
+        return text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    case LineEnd::Lf:
+        return text;
+    }
+    return text;
+}
+
+QString SourceCodec::encodingName(TextEncoding encoding)
+{
+    return encoding == TextEncoding::Utf8 ? QStringLiteral("UTF-8")
+                                          : QStringLiteral("Windows-1252");
+}
+
+QByteArrayView SourceCodec::utf8Bom()
+{
+    return QByteArrayView("\xEF\xBB\xBF", 3);
+}
+
+} // namespace tw::host

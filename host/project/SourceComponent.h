@@ -1,0 +1,74 @@
+#pragma once
+
+#include "host/project/SourceCodec.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class QTextDocument;
+
+namespace tw::host {
+
+enum class ComponentKind { Module, Class, Form };
+
+// One component of a project: its file, the header that precedes the code (kept as bytes and
+// written back untouched) and the code, held in a text document that the code window edits.
+// A file whose code was not changed is written back byte for byte as it was read.
+class SourceComponent : public QObject
+{
+    Q_OBJECT
+public:
+    enum class SaveResult { Saved, ReadOnly, Unencodable, Failed };
+
+    // `name` is the project file's name for the component, used when the file names none.
+    SourceComponent(ComponentKind kind, QString filePath, QString name = {});
+    ~SourceComponent() override;
+
+    // Reads the file. False, with the reason, when it cannot be read.
+    bool load(QString *reason = nullptr);
+    // Takes the file's contents as if read from the file.
+    void setFileBytes(const QByteArray &bytes);
+
+    ComponentKind kind() const { return m_kind; }
+    QString name() const;
+    const QString &filePath() const { return m_filePath; }
+    QString fileName() const;
+    TextEncoding encoding() const { return m_encoding; }
+    LineEnd lineEnd() const { return m_lineEnd; }
+
+    QTextDocument *document() const { return m_document; }
+    // The code part, with "\n" line ends.
+    QString code() const;
+    bool isModified() const;
+
+    // Inserts `text` after the declarations section, as one undoable edit; the component counts
+    // as changed. Returns where the text went.
+    qsizetype insertAfterDeclarations(const QString &text);
+
+    // What a save writes; std::nullopt (with the reason) when the code holds a character that
+    // the file's encoding cannot represent.
+    std::optional<QByteArray> fileBytes(QString *reason = nullptr) const;
+    // Writes the file (atomically where the folder allows). On any failure the file and the
+    // code stay as they were and `reason` says why.
+    SaveResult save(QString *reason = nullptr);
+
+signals:
+    void modificationChanged(bool modified);
+
+private:
+    ComponentKind m_kind;
+    QString m_filePath;
+    QString m_projectName;
+    QString m_headerName;
+    QByteArray m_prefix;    // byte order mark and header, never decoded
+    QByteArray m_codeBytes; // the code as last read or written
+    QString m_loadedCode;   // code() as it was when m_codeBytes were read or written
+    TextEncoding m_encoding = TextEncoding::Utf8;
+    LineEnd m_lineEnd = LineEnd::CrLf;
+    QTextDocument *m_document;
+};
+
+} // namespace tw::host

@@ -1,0 +1,62 @@
+#include "host/project/VbpFile.h"
+
+#include "host/project/SourceCodec.h"
+
+#include <optional>
+
+namespace tw::host {
+
+namespace {
+
+std::optional<ComponentKind> kindOf(QStringView key)
+{
+    if (key.compare(u"Form", Qt::CaseInsensitive) == 0)
+        return ComponentKind::Form;
+    if (key.compare(u"Module", Qt::CaseInsensitive) == 0)
+        return ComponentKind::Module;
+    if (key.compare(u"Class", Qt::CaseInsensitive) == 0)
+        return ComponentKind::Class;
+    return std::nullopt;
+}
+
+QString unquoted(QString text)
+{
+    text = text.trimmed();
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
+        text = text.sliced(1, text.size() - 2);
+    return text;
+}
+
+} // namespace
+
+VbpFile VbpFile::parse(const QByteArray &bytes)
+{
+    VbpFile file;
+    const QString text = SourceCodec::toEditorLineEnds(SourceCodec::decodeFile(bytes));
+    for (const QStringView line : QStringView(text).split(u'\n')) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq <= 0)
+            continue;
+        const QStringView key = line.first(eq).trimmed();
+        const QString value = line.sliced(eq + 1).trimmed().toString();
+        if (key.compare(u"Name", Qt::CaseInsensitive) == 0 && file.m_name.isEmpty()) {
+            file.m_name = unquoted(value);
+            continue;
+        }
+        const std::optional<ComponentKind> kind = kindOf(key);
+        if (!kind || value.isEmpty())
+            continue;
+        Entry entry{*kind, {}, value};
+        const qsizetype semicolon = value.indexOf(QLatin1Char(';'));
+        if (semicolon >= 0) {
+            entry.name = value.first(semicolon).trimmed();
+            entry.relativePath = value.sliced(semicolon + 1).trimmed();
+        }
+        entry.relativePath = unquoted(entry.relativePath);
+        entry.relativePath.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        file.m_components.push_back(entry);
+    }
+    return file;
+}
+
+} // namespace tw::host

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "host/project/SourceComponent.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace tw::host {
+
+// A Visual Basic project file (.vbp): "Key=value" lines, of which Form=, Module= and Class=
+// name the components ("Module=Name; path", "Form=path"). The IDE never rewrites it, so every
+// other line (references, objects, settings) stays as it is.
+class VbpFile
+{
+public:
+    struct Entry
+    {
+        ComponentKind kind;
+        QString name;         // empty when the line gives none
+        QString relativePath; // with "/" separators
+    };
+
+    static VbpFile parse(const QByteArray &bytes);
+
+    const std::vector<Entry> &components() const { return m_components; }
+    // The project's Name= value (without quotes); empty when there is none.
+    const QString &name() const { return m_name; }
+
+private:
+    std::vector<Entry> m_components;
+    QString m_name;
+};
+
+} // namespace tw::host

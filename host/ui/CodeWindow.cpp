@@ -1,0 +1,51 @@
+#include "host/ui/CodeWindow.h"
+
+#include "host/project/SourceCodec.h"
+#include "host/project/SourceComponent.h"
+#include "host/ui/VbSyntaxHighlighter.h"
+
+#include <QFontDatabase>
+#include <QMimeData>
+#include <QPlainTextDocumentLayout>
+#include <QTextDocument>
+
+namespace tw::host {
+
+CodeWindow::CodeWindow(std::shared_ptr<SourceComponent> component, QWidget *parent)
+    : QPlainTextEdit(parent), m_component(std::move(component))
+{
+    setObjectName(QStringLiteral("codeWindow"));
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::TypeWriter);
+    setFont(font);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setTabStopDistance(fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 4);
+
+    // The document belongs to the component and outlives its windows; the layout and the
+    // colouring are set up by the first window that shows it.
+    QTextDocument *document = m_component->document();
+    if (!qobject_cast<QPlainTextDocumentLayout *>(document->documentLayout()))
+        document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+    if (!document->findChild<VbSyntaxHighlighter *>())
+        new VbSyntaxHighlighter(document);
+    document->setDefaultFont(font);
+    setDocument(document);
+    setWindowTitle(title());
+}
+
+CodeWindow::~CodeWindow() = default;
+
+QString CodeWindow::title() const
+{
+    return QStringLiteral("%1 (%2)").arg(m_component->name(), m_component->fileName());
+}
+
+void CodeWindow::insertFromMimeData(const QMimeData *source)
+{
+    if (source->hasText())
+        insertPlainText(SourceCodec::toEditorLineEnds(source->text()));
+    else
+        QPlainTextEdit::insertFromMimeData(source);
+}
+
+} // namespace tw::host
