@@ -1,5 +1,6 @@
 // twsnip-ide: the IDE with the add-in's classes registered in-process.
 #include "host/IdeProgram.h"
+#include "host/addins/AddinList.h"
 #include "host/addins/AddinManager.h"
 #include "host/ui/IdeMainWindow.h"
 #include "main/DisplayProbe.h"
@@ -15,11 +16,34 @@
 namespace {
 
 constexpr const char *kUsage =
-    "Usage: twsnip-ide [--quit-when-ready] [project.vbp | folder]\n\n"
+    "Usage: twsnip-ide [--quit-when-ready] [project.vbp | folder]\n"
+    "       twsnip-ide --load-at-startup <ProgID>\n\n"
     "Opens the IDE, with the project file or the folder of .bas, .cls and .frm files when one\n"
     "is given, and loads the add-ins that VB.INI marks for loading at start-up.\n\n"
     "  --quit-when-ready  once the window is shown and the add-ins are loaded, print the time\n"
-    "                     the start took and the loaded add-ins, and quit (a start-up check)\n";
+    "                     the start took and the loaded add-ins, and quit (a start-up check)\n"
+    "  --load-at-startup  mark an add-in listed in VB.INI to be loaded whenever the IDE starts,\n"
+    "                     as its box in the Add-In Manager does, and quit\n";
+
+// Marks an add-in listed in VB.INI for loading at start-up.
+int loadAtStartup(const char *progIdArgument)
+{
+    const QString progId = QString::fromLocal8Bit(progIdArgument);
+    bool listed = false;
+    for (const auto &entry : tw::host::AddinList::read())
+        listed = listed || entry.progId.compare(progId, Qt::CaseInsensitive) == 0;
+    if (!listed) {
+        std::fprintf(stderr, "twsnip-ide: VB.INI (%s) lists no add-in '%s'\n",
+                     qPrintable(tw::host::AddinList::path()), progIdArgument);
+        return 1;
+    }
+    QString reason;
+    if (!tw::host::AddinList::setLoadAtStartup(progId, true, &reason)) {
+        std::fprintf(stderr, "twsnip-ide: %s\n", qPrintable(reason));
+        return 1;
+    }
+    return 0;
+}
 
 struct Options
 {
@@ -52,6 +76,8 @@ int main(int argc, char **argv)
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (argc == 3 && std::strcmp(argv[1], "--load-at-startup") == 0)
+        return loadAtStartup(argv[2]);
     const Options options = parse(argc, argv);
     if (!options.valid) {
         std::fputs(kUsage, stderr);

@@ -1,6 +1,14 @@
+#include "data/DatabaseLocation.h"
+#include "data/StarterLibrary.h"
+#include "lib/FileExists.h"
 #include "main/DisplayProbe.h"
 #include "main/basTwSnipMain.h"
+#include "platform/profile/SettingsStore.h"
+#include "platform/runtime/PlatformError.h"
 #include "platform/runtime/QtMessageBox.h"
+#include "platform/system/PathSeparator.h"
+
+#include <QDir>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -33,6 +41,58 @@ int start(int argc, char **argv)
 
 int help(int argc, char **argv);
 
+// The folder argument of a command, absolute and ending in the separator, as the settings keep it.
+QString folderArgument(const char *argument)
+{
+    QString folder = QDir(QString::fromLocal8Bit(argument)).absolutePath();
+    if (!folder.endsWith(tw::kPathSeparator))
+        folder += tw::kPathSeparator;
+    return folder;
+}
+
+// Creates a starter library in the folder; never overwrites one.
+int createLibrary(int argc, char **argv)
+{
+    if (argc != 3) {
+        std::fputs("Usage: twsnipvault32 --create-library <folder>\n", stderr);
+        return 2;
+    }
+    const QCoreApplication app(argc, argv);
+    try {
+        const QString path = tw::createStarterLibrary(folderArgument(argv[2]));
+        std::printf("Created the code block library %s\n", qPrintable(path));
+        return 0;
+    } catch (const tw::PlatformError &error) {
+        std::fprintf(stderr, "twsnipvault32: %s\n", qPrintable(error.description()));
+        return 1;
+    }
+}
+
+// Points the settings at the library in the folder, as the Options dialog would.
+int useLibrary(int argc, char **argv)
+{
+    if (argc != 3) {
+        std::fputs("Usage: twsnipvault32 --use-library <folder>\n", stderr);
+        return 2;
+    }
+    const QCoreApplication app(argc, argv);
+    const QString folder = folderArgument(argv[2]);
+    const QString path = tw::DatabaseLocation::databasePath(folder);
+    if (!tw::FileExists(path)) {
+        std::fprintf(stderr, "twsnipvault32: there is no code block library %s\n", qPrintable(path));
+        return 1;
+    }
+    try {
+        tw::SettingsStore::write(tw::DatabaseLocation::application(), tw::DatabaseLocation::section(),
+                                 tw::DatabaseLocation::writeKey(), folder);
+        std::printf("The add-in now uses %s\n", qPrintable(path));
+        return 0;
+    } catch (const tw::PlatformError &error) {
+        std::fprintf(stderr, "twsnipvault32: %s\n", qPrintable(error.description()));
+        return 1;
+    }
+}
+
 struct Command
 {
     const char *name;
@@ -43,6 +103,8 @@ struct Command
 
 // Commands of the executable, chosen by the first argument.
 constexpr Command kCommands[] = {
+    {"--create-library", "<folder>", "create a starter code block library in the folder", createLibrary},
+    {"--use-library", "<folder>", "make the add-in use the library in the folder", useLibrary},
     {"--help", "", "show this help", help},
 };
 
