@@ -3,6 +3,7 @@
 #include "addin/AddinRegistry.h"
 #include "data/QIexChange.h"
 #include "platform/automation/ClassRegistry.h"
+#include "support/ErrorMatchers.h"
 
 using namespace tw;
 using namespace tw::test;
@@ -41,14 +42,7 @@ TEST_F(AddinFixture, AutomationErrors)
     ClassRegistry registry;
     registerAddinClasses(registry, services);
     auto snip = registry.create(QStringLiteral("TWSNIPVAULT32.TWSNIP"));
-    const auto errorOf = [](const std::function<void()> &f) {
-        try {
-            f();
-        } catch (const PlatformError &e) {
-            return e.number();
-        }
-        return 0;
-    };
+    const auto errorOf = [](const std::function<void()> &f) { return raisedErrorNumber(f); };
     EXPECT_EQ(errorOf([&] { snip->call(QStringLiteral("Nope")); }), 438);
     EXPECT_EQ(errorOf([&] { snip->call(QStringLiteral("GetSetting")); }), 449);
     EXPECT_EQ(errorOf([&] { snip->call(QStringLiteral("LoadSettings"), {1}); }), 450);

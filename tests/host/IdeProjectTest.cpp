@@ -6,6 +6,8 @@
 
 #include <QMenu>
 
+#include "support/ErrorMatchers.h"
+
 #include <gtest/gtest.h>
 
 namespace tw::host {
@@ -13,12 +15,7 @@ namespace {
 
 int errorOf(const std::function<void()> &call)
 {
-    try {
-        call();
-    } catch (const PlatformError &e) {
-        return e.number();
-    }
-    return 0;
+    return tw::test::raisedErrorNumber(call);
 }
 
 class IdeProjectTest : public testing::Test

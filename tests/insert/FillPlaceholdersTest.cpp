@@ -2,6 +2,8 @@
 
 #include "platform/runtime/PlatformError.h"
 
+#include "support/ErrorMatchers.h"
+
 #include <gtest/gtest.h>
 
 using namespace tw;
@@ -32,12 +34,7 @@ QString fill(const QString &text)
 
 int errorOf(const QString &text, const std::array<Variant, 9> &vals = values())
 {
-    try {
-        (void)basLib::FillPlaceholders(text, vals);
-    } catch (const PlatformError &error) {
-        return error.number();
-    }
-    return 0;
+    return tw::test::raisedErrorNumber([&] { (void)basLib::FillPlaceholders(text, vals); });
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include "support/ErrorMatchers.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -43,12 +45,7 @@ QString withNul(const char *before, const char *after)
 
 int errorOf(const QString &text, std::int16_t width)
 {
-    try {
-        (void)ExpandTabs(text, width);
-    } catch (const PlatformError &error) {
-        return error.number();
-    }
-    return 0;
+    return tw::test::raisedErrorNumber([&] { (void)ExpandTabs(text, width); });
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "platform/automation/Collection.h"
 #include "platform/runtime/PlatformError.h"
 
+#include "support/ErrorMatchers.h"
+
 #include <gtest/gtest.h>
 
 using namespace tw;
@@ -9,12 +11,7 @@ namespace {
 
 int errorOf(const std::function<void()> &f)
 {
-    try {
-        f();
-    } catch (const PlatformError &e) {
-        return e.number();
-    }
-    return 0;
+    return tw::test::raisedErrorNumber(f);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "platform/runtime/PlatformError.h"
 #include "platform/runtime/Variant.h"
 
+#include "support/ErrorMatchers.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,12 +14,7 @@ namespace {
 
 int errorOf(const std::function<void()> &f)
 {
-    try {
-        f();
-    } catch (const PlatformError &e) {
-        return e.number();
-    }
-    return 0;
+    return tw::test::raisedErrorNumber(f);
 }
 
 } // namespace
