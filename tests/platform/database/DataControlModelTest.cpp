@@ -1,5 +1,5 @@
 #include "platform/database/DataControlModel.h"
-#include "ErrorMatchers.h"
+#include "support/ErrorMatchers.h"
 #include "SqliteFile.h"
 #include "platform/database/BoundField.h"
 #include "platform/database/DBEngine.h"

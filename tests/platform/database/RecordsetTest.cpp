@@ -1,5 +1,5 @@
 #include "platform/database/Recordset.h"
-#include "ErrorMatchers.h"
+#include "support/ErrorMatchers.h"
 #include "SqliteFile.h"
 #include "platform/database/DBEngine.h"
 #include "support/TestEnvironment.h"

@@ -1,4 +1,4 @@
-#include "ErrorMatchers.h"
+#include "support/ErrorMatchers.h"
 #include "SqliteFile.h"
 #include "platform/database/DBEngine.h"
 #include "platform/database/Recordset.h"
