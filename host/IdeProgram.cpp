@@ -3,6 +3,7 @@
 #include "addin/AddinRegistry.h"
 #include "host/addins/AddinManager.h"
 #include "host/ui/IdeMainWindow.h"
+#include "insert/InsertForms.h"
 
 namespace tw::host {
 
@@ -11,6 +12,7 @@ IdeProgram::IdeProgram(MessageBox &messages, const QString &programFolder)
       m_dialogs(m_forms), m_services{messages, m_dialogs, programFolder, m_helpFile},
       m_factory(m_registry)
 {
+    registerInsertForms(m_forms, m_insert);
     registerAddinClasses(m_registry, m_services);
     m_window = std::make_unique<IdeMainWindow>(messages, m_factory);
 }

@@ -3,12 +3,16 @@
 #include "addin/AddinForms.h"
 #include "addin/AddinServices.h"
 #include "host/addins/RegistryAddinFactory.h"
+#include "insert/InsertServices.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/dialogs/FormInstances.h"
 #include "platform/dialogs/HelpFile.h"
 #include "platform/dialogs/HelpWindow.h" // HelpWindowViewer.h needs it complete
 #include "platform/dialogs/HelpWindowViewer.h"
 #include "platform/dialogs/SystemDrives.h"
+#include "platform/system/QtClipboard.h"
+#include "platform/system/QtPendingEvents.h"
+#include "platform/system/SystemKeySender.h"
 
 #include <QString>
 
@@ -46,6 +50,12 @@ private:
     HelpFile m_helpFile; // its path is set by the add-in when it connects
     SystemDrives m_drives;
     HelpWindowViewer m_help;
+    // The clipboard, keystrokes and event processing of "Insert Code...", before the forms
+    // that use them.
+    QtClipboard m_clipboard;
+    SystemKeySender m_keys;
+    QtPendingEvents m_events;
+    InsertServices m_insert{m_clipboard, m_keys, m_events};
     FormInstances m_forms;
     AddinForms m_dialogs;
     AddinServices m_services;

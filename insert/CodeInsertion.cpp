@@ -1,0 +1,156 @@
+#include "insert/CodeInsertion.h"
+
+#include "addin/VbIde.h"
+#include "data/CodeBlocksTable.h"
+#include "insert/basLib.h"
+#include "lib/ExpandTabs.h"
+#include "lib/UniqueTempName.h"
+#include "platform/database/DataControlModel.h"
+#include "platform/database/Recordset.h"
+#include "platform/runtime/ErrorPrompt.h"
+#include "platform/runtime/Logging.h"
+#include "platform/runtime/MessageBox.h"
+#include "platform/system/Clipboard.h"
+#include "platform/system/Environment.h"
+#include "platform/system/ExclusiveFile.h"
+#include "platform/system/PathSeparator.h"
+#include "platform/system/PendingEvents.h"
+#include "platform/system/Qpro32.h"
+
+#include <QFile>
+
+namespace tw {
+
+namespace {
+
+constexpr std::int16_t kTabWidth = 4;
+constexpr QChar kIndentMark = u'@';
+constexpr QChar kTab = u'\t';
+
+// An object reference of the automation model that must be set.
+template <typename T> T &required(const std::shared_ptr<T> &object)
+{
+    if (!object)
+        throw PlatformError(Err::ObjectNotSet);
+    return *object;
+}
+
+dao::Recordset &rowOf(const dao::DataControlModel &data)
+{
+    return required(data.recordset());
+}
+
+} // namespace
+
+CodeInsertion::CodeInsertion(MessageBox &messages, Clipboard &clipboard, PendingEvents &events,
+                             std::shared_ptr<vbide::Application> ide)
+    : m_messages(messages), m_clipboard(clipboard), m_events(events), m_ide(std::move(ide))
+{}
+
+std::array<Variant, 9> CodeInsertion::valuesOf(dao::Recordset &row)
+{
+    // Read as the routine always read them: the module name first, then the values backwards.
+    std::array<Variant, 9> values;
+    values[8] = row.Collect(CodeBlocksTable::moduleName());
+    for (int n = CodeBlocksTable::ParameterCount; n >= 1; --n)
+        values[std::size_t(n - 1)] = row.Collect(CodeBlocksTable::lastParVal(n));
+    return values;
+}
+
+QString CodeInsertion::processedText(const QString &code, const std::array<Variant, 9> &values)
+{
+    QString text = basLib::FillPlaceholders(code, values);
+    qpro32::ReplaceChar(text, kIndentMark, kTab);
+    return ExpandTabs(text, kTabWidth);
+}
+
+QString CodeInsertion::temporaryFolder()
+{
+    QString folder = Environ(QStringLiteral("temp"));
+    if (folder.isEmpty())
+        return qpro32::GetVol(QString()) + kPathSeparator;
+    if (!folder.endsWith(kPathSeparator))
+        folder += kPathSeparator;
+    return folder;
+}
+
+void CodeInsertion::run(dao::DataControlModel &data, bool vbAfterDecl) const
+{
+    const ErrorPrompt prompt(m_messages, QStringLiteral("fwLt_insertCode"), QString());
+
+    // The typed values go into the row first: they are what the dialog shows next time, also
+    // when nothing is inserted.
+    if (!prompt.attempt([&] { data.updateRecord(); }))
+        return;
+    QString code;
+    if (!prompt.attempt([&] { code = rowOf(data).Collect(CodeBlocksTable::code()).joinText(); }))
+        return;
+    if (code.isEmpty())
+        return;
+    std::array<Variant, 9> values;
+    if (!prompt.attempt([&] { values = valuesOf(rowOf(data)); }))
+        return;
+    QString text;
+    if (!prompt.attempt([&] { text = processedText(code, values); }))
+        return;
+
+    if (vbAfterDecl)
+        insertAfterDeclarations(text, prompt);
+    else
+        putOnClipboard(text, prompt);
+}
+
+void CodeInsertion::insertAfterDeclarations(const QString &text, const ErrorPrompt &prompt) const
+{
+    const QString folder = temporaryFolder();
+    // The name is chosen and the file created in one step: the file is created only when the
+    // name is still free (and is no link planted in a shared folder), so a Retry looks again.
+    QString path;
+    if (!prompt.attempt([&] {
+            path.clear();
+            const QString name = UniqueTempName(folder);
+            if (name.isEmpty())
+                return;
+            CreateExclusiveFile(folder + name, text + QStringLiteral("\r\n"));
+            path = folder + name;
+        }))
+        return;
+    if (path.isEmpty())
+        return; // no free name: nothing to insert, nothing to report
+
+    try {
+        required(required(required(m_ide).ActiveProject()).GetSelectedComponents())
+            .Item(0)
+            ->InsertFile(path);
+    } catch (const PlatformError &error) {
+        reportRefusedInsertion(error.description());
+    } catch (const std::exception &error) {
+        reportRefusedInsertion(QString::fromLocal8Bit(error.what()));
+    }
+
+    ignoringErrors([&] {
+        if (!QFile::remove(path))
+            m_messages.show(QStringLiteral("Error deleting temp file"), MsgStyle::Exclamation,
+                            productTitle());
+    });
+}
+
+void CodeInsertion::reportRefusedInsertion(const QString &description) const
+{
+    ignoringErrors([&] {
+        m_messages.show(QStringLiteral("Error inserting code\r\nError:") + description,
+                        MsgStyle::Exclamation, productTitle());
+    });
+}
+
+void CodeInsertion::putOnClipboard(const QString &text, const ErrorPrompt &prompt) const
+{
+    if (!prompt.attempt([&] { m_clipboard.SetText(text); }))
+        return;
+    // Twice, as the clipboard change and what it sets off may each queue more messages.
+    for (int round = 0; round < 2; ++round)
+        if (!prompt.attempt([&] { m_events.process(); }))
+            return;
+}
+
+} // namespace tw

@@ -1,0 +1,182 @@
+#include "insert/frmPars.h"
+
+#include "addin/twSnip.h"
+#include "data/CodeBlockSources.h"
+#include "data/CodeBlocksTable.h"
+#include "data/DatabaseLocation.h"
+#include "data/Slots.h"
+#include "insert/CodeInsertion.h"
+#include "platform/database/Recordset.h"
+#include "platform/dialogs/BoundTextBox.h"
+#include "platform/dialogs/DataControl.h"
+#include "platform/dialogs/FormCentring.h"
+#include "platform/dialogs/FormInstances.h"
+#include "platform/dialogs/FormWindow.h"
+#include "platform/dialogs/Label.h"
+#include "platform/runtime/ErrorPrompt.h"
+#include "platform/system/KeySender.h"
+
+#include <QPushButton>
+
+namespace tw {
+
+namespace {
+
+constexpr int kHelpContext = 1042;
+constexpr int kModuleRow = 8;
+const QString kLabels = QStringLiteral("lblPar");
+const QString kBoxes = QStringLiteral("txtPar");
+
+} // namespace
+
+frmPars::frmPars(FormInstances &forms, const InsertServices &services)
+    : Form(forms.services(), QStringLiteral("frmPars")), m_insert(services)
+{}
+
+void frmPars::createControls(FormWindow &window)
+{
+    window.setWindowTitle(QStringLiteral("Code Pars"));
+    window.setClientSize({7950, 4890});
+
+    auto *data = window.add<DataControl>(QStringLiteral("Data1"), {72, 4464, 3468, 300});
+    data->setCaption(QStringLiteral("Data1"));
+    data->setRecordSource(CodeBlocksTable::name());
+
+    auto *moduleLabel =
+        window.add<Label>(FormWindow::arrayItemName(kLabels, kModuleRow), {72, 252, 1632, 228});
+    moduleLabel->setCaption(QStringLiteral("Module name"));
+    QList<QWidget *> tabs{window.add<BoundTextBox>(FormWindow::arrayItemName(kBoxes, kModuleRow),
+                                                   {1728, 216, 4500, 288}, data,
+                                                   CodeBlocksTable::moduleName())};
+
+    // The parameter rows stand in fixed places; only those the block declares are shown.
+    for (int i = 0; i < CodeBlocksTable::ParameterCount; ++i) {
+        const int step = 324 * i;
+        auto *label =
+            window.add<Label>(FormWindow::arrayItemName(kLabels, i), {72, 900 + step, 1632, 228});
+        label->setVisible(false);
+        auto *box = window.add<BoundTextBox>(FormWindow::arrayItemName(kBoxes, i),
+                                             {1728, 864 + step, 4500, 288}, data, QString());
+        box->setVisible(false);
+        tabs.append(box);
+    }
+
+    const auto click = [this](int index) { btnComm_Click(index); };
+    tabs.append(window.addButton(QStringLiteral("btnComm"), kInsertAfterDeclarations,
+                                 QStringLiteral("&Insert after declarations"),
+                                 {6732, 108, 1128, 444}, click));
+    tabs.append(window.addButton(QStringLiteral("btnComm"), kPasteAtCursor,
+                                 QStringLiteral("&Paste at cursor"), {6732, 576, 1128, 444},
+                                 click));
+    QPushButton *cancel =
+        window.addButton(QStringLiteral("btnComm"), kCancel, QStringLiteral("&Cancel"),
+                         {6732, 1044, 1128, 444}, click);
+    tabs.append(cancel);
+    window.setCancelButton(cancel);
+    window.setTabSequence(tabs);
+}
+
+DataControl &frmPars::Data1()
+{
+    return *window().findChild<DataControl *>(QStringLiteral("Data1"));
+}
+
+BoundTextBox &frmPars::txtPar(int index)
+{
+    return *window().findChild<BoundTextBox *>(FormWindow::arrayItemName(kBoxes, index));
+}
+
+Label &frmPars::lblPar(int index)
+{
+    return *window().findChild<Label *>(FormWindow::arrayItemName(kLabels, index));
+}
+
+void frmPars::Form_Load()
+{
+    fwInit_params();
+    fwInit_data();
+    fwInit_controls();
+}
+
+void frmPars::Form_QueryUnload(std::int16_t &, int)
+{
+    // The data control's own handling of what was typed and not saved when its dialog closes.
+    ignoringErrors([this] { Data1().validateForUnload(); });
+}
+
+void frmPars::Form_Unload(std::int16_t &)
+{
+    fwDown_controls();
+    fwDown_data();
+    Data1().release();
+}
+
+void frmPars::fwInit_controls()
+{
+    CenterForm(*this);
+    setHelpContextId(kHelpContext);
+
+    if (!rConnect)
+        throw PlatformError(Err::ObjectNotSet);
+    DataControl &data = Data1();
+    data.setDatabaseName(rConnect->GetSetting(DatabaseLocation::settingsItem()).joinText() +
+                         DatabaseLocation::fileName());
+    data.setRecordSource(CodeBlockSources::parametersPrefix() + FetchSlot(1).toDecimalText());
+    data.Refresh();
+
+    const std::shared_ptr<dao::Recordset> row = data.Recordset();
+    for (int i = 1; i <= CodeBlocksTable::ParameterCount; ++i) {
+        const Variant name = row->Collect(CodeBlocksTable::par(i));
+        if (!name.isNull()) {
+            txtPar(i - 1).setDataField(CodeBlocksTable::lastParVal(i));
+            lblPar(i - 1).setCaption(name.joinText());
+            lblPar(i - 1).setVisible(true);
+            txtPar(i - 1).setVisible(true);
+        } else {
+            txtPar(i - 1).setText(QString());
+        }
+    }
+    // Again, so that the boxes bound just now show their stored values.
+    data.Refresh();
+}
+
+void frmPars::btnComm_Click(int Index)
+{
+    if (Index == kInsertAfterDeclarations)
+        fwLt_insertCode(true);
+    else if (Index == kPasteAtCursor)
+        fwLt_insertCode(false);
+    nButton = std::int16_t(Index);
+    hide();
+}
+
+void frmPars::fwLt_insertCode(bool vbAfterDecl)
+{
+    CodeInsertion(services().messageBox, m_insert.clipboard, m_insert.events, gVBInst)
+        .run(Data1().model(), vbAfterDecl);
+}
+
+void frmPars::Display(const std::shared_ptr<twSnip> &rAppClass)
+{
+    rConnect = rAppClass;
+    showModal();
+    if (nButton == kPasteAtCursor) {
+        // The paste lands wherever the focus is: a failed focus change does not stop it.
+        ignoringErrors([] {
+            if (!gVBInst)
+                throw PlatformError(Err::ObjectNotSet);
+            const auto project = gVBInst->ActiveProject();
+            if (!project)
+                throw PlatformError(Err::ObjectNotSet);
+            const auto form = project->GetActiveForm();
+            if (!form)
+                throw PlatformError(Err::ObjectNotSet);
+            form->SetFocus();
+        });
+        m_insert.keys.sendKeystroke(Qt::Key_V, Qt::ControlModifier);
+    }
+    rConnect.reset();
+    unload();
+}
+
+} // namespace tw

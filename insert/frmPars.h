@@ -1,0 +1,60 @@
+#pragma once
+
+#include "insert/InsertServices.h"
+#include "platform/dialogs/Form.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace tw {
+
+class BoundTextBox;
+class DataControl;
+class FormInstances;
+class Label;
+class twSnip;
+
+// The parameters dialog: bound to the row of the block whose key lies in slot 1, it shows a
+// labelled box with the last value for every parameter the block declares, and the module
+// name. Its buttons insert the block after the declarations or at the cursor, or cancel.
+class frmPars final : public Form
+{
+public:
+    frmPars(FormInstances &forms, const InsertServices &services);
+
+    // Button indexes, kept in nButton when the dialog closes.
+    static constexpr std::int16_t kCancel = 0;
+    static constexpr std::int16_t kPasteAtCursor = 1;
+    static constexpr std::int16_t kInsertAfterDeclarations = 2;
+
+    void fwDown_controls() {}
+    void fwDown_data() {}
+    void fwInit_controls();
+    void fwInit_data() {}
+    void fwInit_params() {}
+    // Shows the dialog modally; after "&Paste at cursor" gives the focus to the IDE's active
+    // form and sends Ctrl+V (errors of both ignored); then unloads. An error of the showing or
+    // the load reaches the caller.
+    void Display(const std::shared_ptr<twSnip> &rAppClass);
+
+    std::int16_t button() const { return nButton; }
+
+protected:
+    void createControls(FormWindow &window) override;
+    void Form_Load() override;
+    void Form_QueryUnload(std::int16_t &cancel, int unloadMode) override;
+    void Form_Unload(std::int16_t &Cancel) override;
+
+private:
+    void btnComm_Click(int Index);
+    void fwLt_insertCode(bool vbAfterDecl);
+    DataControl &Data1();
+    BoundTextBox &txtPar(int index);
+    Label &lblPar(int index);
+
+    InsertServices m_insert;
+    std::shared_ptr<twSnip> rConnect;
+    std::int16_t nButton = 0;
+};
+
+} // namespace tw

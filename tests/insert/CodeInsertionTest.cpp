@@ -1,0 +1,501 @@
+#include "BlockLibrary.h"
+#include "InsertFakes.h"
+#include "QtPrinters.h"
+
+#include "addin/VbIde.h"
+#include "data/CodeBlockSources.h"
+#include "data/CodeBlocksTable.h"
+#include "insert/CodeInsertion.h"
+#include "platform/database/BoundField.h"
+#include "platform/database/DataControlModel.h"
+#include "platform/runtime/MessageBox.h"
+#include "platform/runtime/PlatformError.h"
+#include "platform/system/PathSeparator.h"
+#include "platform/system/Qpro32.h"
+#include "support/TestEnvironment.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+namespace tw::test {
+namespace {
+
+using Shown = ScriptedMessageBox::Shown;
+const QString kTitle = QStringLiteral("Tarrowind Snipvault");
+const QString kAppTitle = QStringLiteral("Tarrowind Snipvault 32 for VB4");
+constexpr int kModuleBox = 8;
+
+Shown prompt(int number, const QString &description)
+{
+    return {QStringLiteral("Error in 'fwLt_insertCode' in module ''\r\nErr: %1 - %2")
+                .arg(number)
+                .arg(description),
+            50, kAppTitle};
+}
+
+// An IDE whose first selected component records the path and text of each file it is given,
+// and what the file looked like while the IDE read it.
+class FileRecordingIde final : public vbide::Application
+{
+public:
+    struct Inserted
+    {
+        QString path;
+        QByteArray bytes;
+        QFileDevice::Permissions permissions;
+    };
+    std::vector<Inserted> inserted;
+    // Runs inside InsertFile, after the file was read: an IDE that refuses, or a file that goes.
+    std::function<void(const QString &path)> during;
+
+    std::shared_ptr<vbide::Menu> AddInMenu() override { throw PlatformError(Err::InvalidCall); }
+    std::shared_ptr<vbide::Project> ActiveProject() override
+    {
+        return std::make_shared<Project>(*this);
+    }
+
+private:
+    struct Component final : vbide::Component
+    {
+        explicit Component(FileRecordingIde &i) : ide(i) {}
+        void InsertFile(const QString &fileName) override
+        {
+            QFile file(fileName);
+            if (!file.open(QIODevice::ReadOnly))
+                throw PlatformError(Err::FileNotFound);
+            ide.inserted.push_back({fileName, file.readAll(), file.permissions()});
+            if (ide.during)
+                ide.during(fileName);
+        }
+        FileRecordingIde &ide;
+    };
+    struct Selection final : vbide::SelectedComponents
+    {
+        explicit Selection(FileRecordingIde &i) : ide(i) {}
+        std::int32_t Count() const override { return 1; }
+        std::shared_ptr<vbide::Component> Item(std::int32_t index) override
+        {
+            if (index != 0)
+                throw PlatformError(Err::SubscriptOutOfRange);
+            return std::make_shared<Component>(ide);
+        }
+        FileRecordingIde &ide;
+    };
+    struct Project final : vbide::Project
+    {
+        explicit Project(FileRecordingIde &i) : ide(i) {}
+        std::shared_ptr<vbide::ActiveForm> GetActiveForm() override { return nullptr; }
+        std::shared_ptr<vbide::SelectedComponents> GetSelectedComponents() override
+        {
+            return std::make_shared<Selection>(ide);
+        }
+        FileRecordingIde &ide;
+    };
+};
+
+// The parameters dialog without its widgets: a data control on the block's row with the module
+// box and a box for every declared parameter bound, as the dialog binds them.
+class CodeInsertionTest : public testing::Test
+{
+protected:
+    std::int32_t open(const Block &block)
+    {
+        const std::int32_t id = library.add(block);
+        data.setDatabaseName(library.path());
+        data.setRecordSource(CodeBlockSources::parameters(id));
+        boxes[kModuleBox].setDataField(CodeBlocksTable::moduleName());
+        data.bind(boxes[kModuleBox]);
+        for (int n = 1; n <= CodeBlocksTable::ParameterCount; ++n) {
+            if (!block.pars[std::size_t(n - 1)].isNull()) {
+                boxes[std::size_t(n - 1)].setDataField(CodeBlocksTable::lastParVal(n));
+                data.bind(boxes[std::size_t(n - 1)]);
+            }
+        }
+        data.refresh();
+        return id;
+    }
+    void type(int box, const QString &text) { boxes[std::size_t(box)].setText(text); }
+    void insert(bool afterDeclarations)
+    {
+        CodeInsertion(messages, clipboard, events, ide).run(data, afterDeclarations);
+    }
+    QStringList insertedTexts() const
+    {
+        QStringList texts;
+        for (const auto &file : ide->inserted)
+            texts.append(QString::fromUtf8(file.bytes));
+        return texts;
+    }
+    QStringList tempFiles() const
+    {
+        return QDir(env.tempFolder())
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+
+    TestEnvironment env;
+    BlockLibrary library{env.root() + QStringLiteral("/library/")};
+    ScriptedMessageBox messages;
+    PlatformLog platform;
+    RecordingClipboard clipboard{platform};
+    CountingEvents events{platform};
+    std::shared_ptr<FileRecordingIde> ide = std::make_shared<FileRecordingIde>();
+    std::array<dao::BoundField, 9> boxes;
+    dao::DataControlModel data;
+};
+
+Block procedureBlock()
+{
+    Block block;
+    block.description = QStringLiteral("Procedure");
+    block.code =
+        Variant(QStringLiteral("Sub <#9#>_<#1#>()\r\n@Dim <#2#> As Long\r\nxy@z<#3#>\r\nEnd Sub"));
+    block.pars[0] = Variant(QStringLiteral("Name"));
+    block.pars[1] = Variant(QStringLiteral("Variable"));
+    block.lastVals[0] = Variant(QStringLiteral("Old"));
+    block.lastVals[2] = Variant(QStringLiteral("!")); // par3 is not declared: the stored value
+    return block;
+}
+
+// The whole insertion: the typed values are saved, the template filled with the row's values,
+// "@" expanded to the tab stops of the whole text, and the file, UTF-8 with a line break at
+// the end and private to the user, is inserted and then removed.
+TEST_F(CodeInsertionTest, AfterDeclarationsSavesFillsInsertsAndRemovesTheFile)
+{
+    const std::int32_t id = open(procedureBlock());
+    type(0, QStringLiteral("Init\u00e9"));
+    type(1, QStringLiteral("n"));
+    type(kModuleBox, QStringLiteral("Module1"));
+    insert(true);
+
+    // Tab stops count over the whole text: "Sub Module1_Inité()\r\n" is 21 characters, so the
+    // first tab stands at offset 21 (3 spaces), the second at offset 41 (3 spaces).
+    EXPECT_EQ(insertedTexts(),
+              QStringList{QStringLiteral(
+                  "Sub Module1_Init\u00e9()\r\n   Dim n As Long\r\nxy   z!\r\nEnd Sub\r\n")});
+    ASSERT_EQ(ide->inserted.size(), 1u);
+    EXPECT_EQ(QFileInfo(ide->inserted[0].path).absolutePath(), env.tempFolder());
+    EXPECT_EQ(ide->inserted[0].permissions, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadUser | QFileDevice::WriteUser);
+    EXPECT_TRUE(tempFiles().isEmpty());
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_TRUE(platform.entries.isEmpty());
+
+    EXPECT_EQ(library.field(id, QStringLiteral("last par1 val")),
+              Variant(QStringLiteral("Init\u00e9")));
+    EXPECT_EQ(library.field(id, QStringLiteral("last par2 val")), Variant(QStringLiteral("n")));
+    EXPECT_EQ(library.field(id, QStringLiteral("last par3 val")), Variant(QStringLiteral("!")));
+    EXPECT_EQ(library.field(id, QStringLiteral("module name")), Variant(QStringLiteral("Module1")));
+}
+
+struct TextCase
+{
+    const char *name;
+    QString code;
+    std::map<int, QString> declared; // parameter index (0-7) -> its name
+    std::map<int, QString> typed;    // box index (0-8) -> what the user typed
+    QString expected;                // what the IDE gets, without the final line break
+};
+
+class InsertedText : public CodeInsertionTest, public testing::WithParamInterface<TextCase>
+{
+};
+
+TEST_P(InsertedText, IsTheFilledTemplateWithItsMarksExpanded)
+{
+    const TextCase &c = GetParam();
+    Block block;
+    block.code = Variant(c.code);
+    block.lastVals[0] = Variant(QStringLiteral("stored1"));
+    block.moduleName = Variant(QStringLiteral("StoredModule"));
+    for (const auto &[index, name] : c.declared)
+        block.pars[std::size_t(index)] = Variant(name);
+    open(block);
+    for (const auto &[box, text] : c.typed)
+        type(box, text);
+    insert(true);
+    EXPECT_EQ(insertedTexts(), QStringList{c.expected + QStringLiteral("\r\n")});
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InsertedText,
+    testing::Values(
+        TextCase{"NoParameters", QStringLiteral("Beep"), {}, {}, QStringLiteral("Beep")},
+        TextCase{"ModuleName",
+                 QStringLiteral("' in <#9#>"),
+                 {},
+                 {{8, QStringLiteral("frmMain")}},
+                 QStringLiteral("' in frmMain")},
+        TextCase{"StoredModuleNameWhenNothingTyped",
+                 QStringLiteral("<#9#>"),
+                 {},
+                 {},
+                 QStringLiteral("StoredModule")},
+        TextCase{"AtSignTypedIntoAValue",
+                 QStringLiteral("<#1#>."),
+                 {{0, QStringLiteral("p")}},
+                 {{0, QStringLiteral("a@b")}},
+                 QStringLiteral("a   b.")},
+        TextCase{"AnEmptiedBoxAddsNothing",
+                 QStringLiteral("[<#1#>]"),
+                 {{0, QStringLiteral("p")}},
+                 {{0, QString()}},
+                 QStringLiteral("[]")},
+        TextCase{"UndeclaredParameterGetsItsStoredValue",
+                 QStringLiteral("<#1#>|<#4#>"),
+                 {},
+                 {},
+                 QStringLiteral("stored1|")},
+        TextCase{"TabsAlreadyInTheTemplate",
+                 QStringLiteral("\tA\r\nBC\tD"),
+                 {},
+                 {},
+                 QStringLiteral("    A\r\nBC   D")}),
+    [](const testing::TestParamInfo<TextCase> &param) { return std::string(param.param.name); });
+
+// A block without a template: the values are kept for next time, and nothing else happens.
+TEST_F(CodeInsertionTest, NoTemplateSavesTheValuesOnly)
+{
+    for (const Variant &code : {Variant::null(), Variant(QString())}) {
+        for (bool afterDeclarations : {true, false}) {
+            Block block;
+            block.code = code;
+            block.pars[0] = Variant(QStringLiteral("p"));
+            const std::int32_t id = open(block);
+            type(0, QStringLiteral("kept"));
+            type(kModuleBox, QStringLiteral("modKept"));
+            insert(afterDeclarations);
+            EXPECT_EQ(library.field(id, QStringLiteral("last par1 val")),
+                      Variant(QStringLiteral("kept")));
+            EXPECT_EQ(library.field(id, QStringLiteral("module name")),
+                      Variant(QStringLiteral("modKept")));
+        }
+    }
+    EXPECT_TRUE(ide->inserted.empty());
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_TRUE(platform.entries.isEmpty());
+    EXPECT_TRUE(tempFiles().isEmpty());
+}
+
+// The clipboard gets the text and the pending events are processed twice; no file, no IDE.
+TEST_F(CodeInsertionTest, PasteAtCursorPutsTheTextOnTheClipboard)
+{
+    Block block;
+    block.code = Variant(QStringLiteral("If <#1#> Then\r\n@Exit Sub"));
+    block.pars[0] = Variant(QStringLiteral("Condition"));
+    const std::int32_t id = open(block);
+    type(0, QStringLiteral("bDone"));
+    insert(false);
+    EXPECT_EQ(platform.entries, (QStringList{QStringLiteral("clipboard If bDone Then\r\n Exit Sub"),
+                                             QStringLiteral("events"), QStringLiteral("events")}));
+    EXPECT_TRUE(ide->inserted.empty());
+    EXPECT_TRUE(tempFiles().isEmpty());
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(library.field(id, QStringLiteral("last par1 val")), Variant(QStringLiteral("bDone")));
+}
+
+// A placeholder that selects no value fails every time: Retry fails again, Abort ends the
+// insertion before any file is written; the values were saved before.
+TEST_F(CodeInsertionTest, ABadPlaceholderPromptsAndRetryFailsAgain)
+{
+    for (int last : {MsgAnswer::Abort, MsgAnswer::Ignore}) {
+        messages.clear();
+        Block block;
+        block.code = Variant(QStringLiteral("x = <#x#>"));
+        block.pars[0] = Variant(QStringLiteral("p"));
+        const std::int32_t id = open(block);
+        type(0, QStringLiteral("typed"));
+        messages.answer(MsgAnswer::Retry).answer(last);
+        insert(false);
+        EXPECT_EQ(messages.shown(),
+                  (std::vector<Shown>{prompt(13, QStringLiteral("Type mismatch")),
+                                      prompt(13, QStringLiteral("Type mismatch"))}));
+        EXPECT_EQ(library.field(id, QStringLiteral("last par1 val")),
+                  Variant(QStringLiteral("typed")));
+    }
+    EXPECT_TRUE(platform.entries.isEmpty());
+    EXPECT_TRUE(ide->inserted.empty());
+}
+
+// The IDE refuses the file: its reason is shown, and the file is removed all the same.
+TEST_F(CodeInsertionTest, TheIdeRefusingTheFileIsReportedAndTheFileRemoved)
+{
+    open(procedureBlock());
+    ide->during = [](const QString &) {
+        throw PlatformError(Err::InvalidCall, QStringLiteral("No component is selected"));
+    };
+    insert(true);
+    EXPECT_EQ(messages.shown(),
+              (std::vector<Shown>{
+                  {QStringLiteral("Error inserting code\r\nError:No component is selected"), 48,
+                   kTitle}}));
+    EXPECT_EQ(ide->inserted.size(), 1u);
+    EXPECT_TRUE(tempFiles().isEmpty());
+}
+
+TEST_F(CodeInsertionTest, NoIdeIsAnInsertionRefused)
+{
+    open(procedureBlock());
+    CodeInsertion(messages, clipboard, events, nullptr).run(data, true);
+    EXPECT_EQ(
+        messages.shown(),
+        (std::vector<Shown>{{QStringLiteral("Error inserting code\r\nError:Object variable or "
+                                            "With block variable not set"),
+                             48, kTitle}}));
+    EXPECT_TRUE(tempFiles().isEmpty());
+}
+
+TEST_F(CodeInsertionTest, AFileThatCannotBeRemovedIsReported)
+{
+    open(procedureBlock());
+    // The file is gone by the time the insertion removes it: the removal fails.
+    ide->during = [](const QString &path) { ASSERT_TRUE(QFile::remove(path)); };
+    insert(true);
+    EXPECT_EQ(messages.shown(),
+              (std::vector<Shown>{{QStringLiteral("Error deleting temp file"), 48, kTitle}}));
+    EXPECT_EQ(ide->inserted.size(), 1u);
+}
+
+// All ten names of this minute (and of the next, should the clock turn) are taken: nothing is
+// inserted and nothing is said.
+TEST_F(CodeInsertionTest, NoFreeTemporaryNameInsertsNothingSilently)
+{
+    open(procedureBlock());
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const QDateTime &at : {now, now.addSecs(60)}) {
+        QString name =
+            at.toString(QStringLiteral("ddMMHHmm.yy")) + QString::number(at.date().dayOfYear());
+        writeFile(env.tempFolder() + QLatin1Char('/') + name, "taken");
+        for (char digit = '0'; digit <= '8'; ++digit) {
+            name[0] = QLatin1Char(digit);
+            writeFile(env.tempFolder() + QLatin1Char('/') + name, "taken");
+        }
+    }
+    const QStringList before = tempFiles();
+    insert(true);
+    EXPECT_TRUE(ide->inserted.empty());
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(tempFiles(), before);
+}
+
+// A temporary folder where no file can be made (missing, or a file in its place; root may
+// write anywhere else): the prompt, Retry tries again, Abort gives up with nothing inserted.
+TEST_F(CodeInsertionTest, ATemporaryFolderThatCannotTakeTheFilePrompts)
+{
+    const QString missing = env.root() + QStringLiteral("/missing");
+    const QString notAFolder = env.root() + QStringLiteral("/plain");
+    writeFile(notAFolder, "a file");
+    open(procedureBlock());
+    for (const QString &folder : {missing, notAFolder}) {
+        messages.clear();
+        env.set("TMPDIR", folder);
+        messages.answer(MsgAnswer::Retry).answer(MsgAnswer::Abort);
+        insert(true);
+        ASSERT_EQ(messages.shown().size(), 2u);
+        const QString prefix =
+            QStringLiteral("Error in 'fwLt_insertCode' in module ''\r\nErr: 76 - "
+                           "Path not found: '") +
+            folder + QLatin1Char('/');
+        for (const Shown &shown : messages.shown()) {
+            EXPECT_TRUE(shown.text.startsWith(prefix)) << shown.text.toStdString();
+            EXPECT_EQ(shown.style, 50);
+            EXPECT_EQ(shown.title, kAppTitle);
+        }
+    }
+    EXPECT_TRUE(ide->inserted.empty());
+}
+
+// Retry after the folder was made goes on with the insertion.
+TEST_F(CodeInsertionTest, RetryAfterTheFolderWasMadeInserts)
+{
+    const QString later = env.root() + QStringLiteral("/later");
+    env.set("TMPDIR", later);
+    open(procedureBlock());
+    messages.onShow = [&](const Shown &) { QDir().mkpath(later); };
+    messages.answer(MsgAnswer::Retry);
+    insert(true);
+    EXPECT_EQ(messages.shown().size(), 1u);
+    ASSERT_EQ(ide->inserted.size(), 1u);
+    EXPECT_EQ(QFileInfo(ide->inserted[0].path).absolutePath(), later);
+    EXPECT_TRUE(QDir(later).isEmpty());
+}
+
+struct FolderCase
+{
+    const char *name;
+    std::optional<QString> temp;   // the variable TEMP
+    std::optional<QString> tmpdir; // TMPDIR, which stands in when no temp is set
+    QString expected;              // "<vol>" is the mount point of the current folder
+};
+
+class TemporaryFolder : public testing::TestWithParam<FolderCase>
+{
+};
+
+TEST_P(TemporaryFolder, EndsInOneSeparator)
+{
+    TestEnvironment env;
+    const FolderCase &c = GetParam();
+    env.set("TEMP", c.temp);
+    env.set("TMPDIR", c.tmpdir);
+    QString expected = c.expected;
+    expected.replace(QStringLiteral("<vol>"), qpro32::GetVol(QString()));
+    EXPECT_EQ(CodeInsertion::temporaryFolder(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TemporaryFolder,
+    testing::Values(
+        FolderCase{"WithoutSeparator", QStringLiteral("/var/x"), {}, QStringLiteral("/var/x/")},
+        FolderCase{"WithSeparator", QStringLiteral("/var/x/"), {}, QStringLiteral("/var/x/")},
+        FolderCase{"TempWinsOverTmpdir", QStringLiteral("/a"), QStringLiteral("/b"),
+                   QStringLiteral("/a/")},
+        FolderCase{"TmpdirStandsIn", {}, QStringLiteral("/b"), QStringLiteral("/b/")},
+        FolderCase{"NoneGivesTheVolume", {}, {}, QStringLiteral("<vol>/")}),
+    [](const testing::TestParamInfo<FolderCase> &param) { return std::string(param.param.name); });
+
+// Another program holds the row: the save fails with the lock error; Retry once the lock is
+// gone saves the values and goes on with the insertion.
+TEST_F(CodeInsertionTest, ALockedRowIsRetriedOnceTheLockIsGone)
+{
+    const std::int32_t id = open(procedureBlock());
+    type(0, QStringLiteral("Locked"));
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        other.setDatabaseName(library.path());
+        ASSERT_TRUE(other.open());
+        QSqlQuery query(other);
+        ASSERT_TRUE(query.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        ASSERT_TRUE(query.exec(QStringLiteral("UPDATE CodeBlocks SET description = 'theirs'")));
+        messages.onShow = [&](const Shown &) {
+            query.exec(QStringLiteral("COMMIT"));
+            query.finish();
+        };
+        messages.answer(MsgAnswer::Retry);
+        insert(true);
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_TRUE(messages.shown()[0].text.startsWith(
+        QStringLiteral("Error in 'fwLt_insertCode' in module ''\r\nErr: 3260 - Could not update")))
+        << messages.shown()[0].text.toStdString();
+    EXPECT_EQ(library.field(id, QStringLiteral("last par1 val")),
+              Variant(QStringLiteral("Locked")));
+    EXPECT_EQ(library.field(id, QStringLiteral("description")), Variant(QStringLiteral("theirs")));
+    EXPECT_EQ(ide->inserted.size(), 1u);
+}
+
+} // namespace
+} // namespace tw::test

@@ -1,0 +1,244 @@
+#include "InsertCodeFixture.h"
+
+#include "data/CodeBlocksTable.h"
+#include "data/Slots.h"
+#include "insert/frmCodeSel.h"
+#include "insert/frmPars.h"
+
+#include <QApplication>
+
+namespace tw::test {
+namespace {
+
+using Shown = ScriptedMessageBox::Shown;
+
+// A block with parameters 2 and 5 only, its template using both, the module name and the
+// indentation mark.
+Block gappedBlock()
+{
+    Block block;
+    block.description = QStringLiteral("Property");
+    block.code = Variant(QStringLiteral(
+        "' <#9#>\r\nProperty Get <#2#>() As <#5#>\r\n@<#2#> = m<#2#>\r\nEnd Property"));
+    block.pars[1] = Variant(QStringLiteral("Name"));
+    block.pars[4] = Variant(QStringLiteral("Type"));
+    block.lastVals[1] = Variant(QStringLiteral("Count"));
+    block.lastVals[4] = Variant(QStringLiteral("Long"));
+    return block;
+}
+
+class InsertCodeRoad : public InsertCodeFixture
+{
+protected:
+    InsertCodeRoad()
+    {
+        Block plain;
+        plain.description = QStringLiteral("Beep");
+        plain.code = Variant(QStringLiteral("Beep"));
+        beep = library.add(plain);
+        gapped = library.add(gappedBlock());
+    }
+
+    std::int32_t beep = 0;
+    std::int32_t gapped = 0;
+};
+
+// Choose a block, type the values, insert after the declarations: the IDE gets exactly the
+// filled text, the file is gone, the row keeps the values, and the next time shows them.
+TEST_F(InsertCodeRoad, InsertAfterDeclarationsEndToEnd)
+{
+    driver.on(kCodeSel, [](QWidget &w) {
+        EXPECT_EQ(entries(w), (QStringList{QStringLiteral("Beep"), QStringLiteral("Property")}));
+        choose(w, 1);
+    });
+    driver.on(kPars, [](QWidget &w) {
+        EXPECT_EQ(box(w, 1).text(), QStringLiteral("Count"));
+        EXPECT_EQ(box(w, 4).text(), QStringLiteral("Long"));
+        EXPECT_EQ(box(w, 8).text(), QString());
+        typeInto(w, 1, QStringLiteral("Total"));
+        typeInto(w, 4, QStringLiteral("Currency"));
+        typeInto(w, 8, QStringLiteral("clsOrder"));
+        ModalDriver::click(w, QStringLiteral("btnComm(2)"));
+    });
+    insertCode();
+    EXPECT_EQ(driver.pending(), 0u);
+
+    // The tab stands at offset 46 of the whole text: two spaces to the next stop.
+    EXPECT_EQ(inserted(), QStringList{QStringLiteral("' clsOrder\r\nProperty Get Total() As "
+                                                     "Currency\r\n  Total = mTotal\r\nEnd "
+                                                     "Property\r\n")});
+    EXPECT_EQ(host.log.filter(QStringLiteral("InsertFile")),
+              QStringList{QStringLiteral("InsertFile Module1")});
+    EXPECT_TRUE(tempFiles().isEmpty());
+    EXPECT_TRUE(platform.entries.isEmpty()) << "no clipboard, no keystroke";
+    EXPECT_EQ(host.focusCount, 0);
+    EXPECT_TRUE(fake.messages.shown().empty());
+    EXPECT_EQ(library.field(gapped, QStringLiteral("last par2 val")),
+              Variant(QStringLiteral("Total")));
+    EXPECT_EQ(library.field(gapped, QStringLiteral("last par5 val")),
+              Variant(QStringLiteral("Currency")));
+    EXPECT_EQ(library.field(gapped, QStringLiteral("module name")),
+              Variant(QStringLiteral("clsOrder")));
+    EXPECT_EQ(FetchSlot(1), Variant(gapped));
+    EXPECT_FALSE(forms.exists<frmCodeSel>());
+    EXPECT_FALSE(forms.exists<frmPars>());
+
+    driver.on(kCodeSel, [](QWidget &w) { choose(w, 1); });
+    driver.on(kPars, [](QWidget &w) {
+        EXPECT_EQ(box(w, 1).text(), QStringLiteral("Total"));
+        EXPECT_EQ(box(w, 4).text(), QStringLiteral("Currency"));
+        EXPECT_EQ(box(w, 8).text(), QStringLiteral("clsOrder"));
+        ModalDriver::click(w, QStringLiteral("btnComm(0)"));
+    });
+    insertCode();
+    EXPECT_EQ(inserted().size(), 1);
+}
+
+// Paste at cursor: the clipboard holds the text, and once both dialogs are closed the IDE's
+// active form gets the focus and then the keystroke Ctrl+V.
+TEST_F(InsertCodeRoad, PasteAtCursorFocusesTheIdeAndSendsCtrlVAfterClosing)
+{
+    bool dialogsClosed = false;
+    int focusBeforeKeys = -1;
+    keys.onSend = [&] {
+        focusBeforeKeys = host.focusCount;
+        dialogsClosed = QApplication::activeModalWidget() == nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<FormWindow *>(w) != nullptr && w->isVisible())
+                dialogsClosed = false;
+    };
+    driver.on(kCodeSel, [](QWidget &w) { choose(w, 0); });
+    driver.on(kPars, [](QWidget &w) { ModalDriver::click(w, QStringLiteral("btnComm(1)")); });
+    insertCode();
+    EXPECT_EQ(platform.entries,
+              (QStringList{QStringLiteral("clipboard Beep"), QStringLiteral("events"),
+                           QStringLiteral("events"), ctrlV()}));
+    EXPECT_EQ(clipboard.GetText(), QStringLiteral("Beep"));
+    EXPECT_TRUE(dialogsClosed);
+    EXPECT_EQ(focusBeforeKeys, 1);
+    EXPECT_TRUE(inserted().isEmpty());
+    EXPECT_TRUE(tempFiles().isEmpty());
+}
+
+// The IDE cannot take the focus: the keystroke goes to whatever has it, all the same.
+TEST_F(InsertCodeRoad, PasteWithoutAFocusableIdeStillSendsTheKeystroke)
+{
+    host.failing = {QStringLiteral("SetFocus")};
+    driver.on(kCodeSel, [](QWidget &w) { choose(w, 0); });
+    driver.on(kPars, [](QWidget &w) { ModalDriver::click(w, QStringLiteral("btnComm(1)")); });
+    insertCode();
+    EXPECT_EQ(platform.entries.last(), ctrlV());
+    EXPECT_EQ(host.focusCount, 0);
+    EXPECT_TRUE(fake.messages.shown().empty());
+}
+
+// Cancel, Esc and the close box, in either dialog: nothing inserted, pasted or sent.
+TEST_F(InsertCodeRoad, CancellingSendsAndInsertsNothing)
+{
+    const std::vector<std::function<void(QWidget &)>> leave = {
+        [](QWidget &w) { ModalDriver::click(w, QStringLiteral("btnComm(0)")); },
+        [](QWidget &w) { ModalDriver::pressKey(w, Qt::Key_Escape); },
+        [](QWidget &w) { ModalDriver::closeBox(w); },
+    };
+    for (const auto &how : leave) {
+        driver.on(kCodeSel, [](QWidget &w) { choose(w, 1); });
+        driver.on(kPars, how);
+        insertCode();
+    }
+    driver.on(kCodeSel, [](QWidget &w) { ModalDriver::click(w, QStringLiteral("btnComm(1)")); });
+    insertCode();
+    driver.on(kCodeSel, [](QWidget &w) {
+        list(w).setListIndex(0);
+        ModalDriver::closeBox(w);
+    });
+    insertCode();
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_TRUE(inserted().isEmpty());
+    EXPECT_TRUE(platform.entries.isEmpty());
+    EXPECT_EQ(host.focusCount, 0);
+    EXPECT_TRUE(fake.messages.shown().empty());
+    EXPECT_FALSE(forms.exists<frmCodeSel>());
+}
+
+// Cancel inserts nothing; what was typed meanwhile is the data control's to keep, which saves
+// a changed row when its dialog closes.
+TEST_F(InsertCodeRoad, WhatWasTypedBeforeCancelIsKeptByTheDataControl)
+{
+    driver.on(kCodeSel, [](QWidget &w) { choose(w, 1); });
+    driver.on(kPars, [](QWidget &w) {
+        typeInto(w, 8, QStringLiteral("modTyped"));
+        ModalDriver::click(w, QStringLiteral("btnComm(0)"));
+    });
+    insertCode();
+    EXPECT_TRUE(inserted().isEmpty());
+    EXPECT_TRUE(platform.entries.isEmpty());
+    EXPECT_EQ(library.field(gapped, QStringLiteral("module name")),
+              Variant(QStringLiteral("modTyped")));
+}
+
+// A template that fails: the prompt, Retry fails again, Abort closes the dialogs as after an
+// insertion; the values typed were saved.
+TEST_F(InsertCodeRoad, ABadTemplatePromptsAndAbortClosesTheDialogs)
+{
+    library.execute(
+        QStringLiteral("UPDATE CodeBlocks SET code = 'x = <#x#>' WHERE \"id code\" = %1")
+            .arg(gapped));
+    const Shown mismatch{
+        QStringLiteral("Error in 'fwLt_insertCode' in module ''\r\nErr: 13 - Type mismatch"), 50,
+        kAppTitle};
+    fake.messages.answer(MsgAnswer::Retry).answer(MsgAnswer::Abort);
+    driver.on(kCodeSel, [](QWidget &w) { choose(w, 1); });
+    driver.on(kPars, [](QWidget &w) {
+        typeInto(w, 1, QStringLiteral("kept"));
+        ModalDriver::click(w, QStringLiteral("btnComm(2)"));
+    });
+    insertCode();
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_EQ(fake.messages.shown(), (std::vector<Shown>{mismatch, mismatch}));
+    EXPECT_TRUE(inserted().isEmpty());
+    EXPECT_TRUE(tempFiles().isEmpty());
+    EXPECT_EQ(library.field(gapped, QStringLiteral("last par2 val")),
+              Variant(QStringLiteral("kept")));
+    EXPECT_FALSE(forms.exists<frmPars>());
+}
+
+// The IDE refuses the file: its reason, and the file is removed all the same.
+TEST_F(InsertCodeRoad, TheIdeRefusingTheFileIsReported)
+{
+    host.failing = {QStringLiteral("InsertFile")};
+    driver.on(kCodeSel, [](QWidget &w) { choose(w, 0); });
+    driver.on(kPars, [](QWidget &w) { ModalDriver::click(w, QStringLiteral("btnComm(2)")); });
+    insertCode();
+    EXPECT_EQ(
+        fake.messages.shown(),
+        (std::vector<Shown>{{QStringLiteral("Error inserting code\r\nError:The IDE refused the "
+                                            "operation InsertFile"),
+                             48, kTitle}}));
+    EXPECT_TRUE(tempFiles().isEmpty());
+}
+
+// The chosen block is deleted before the parameters dialog loads: its load fails, the Insert
+// Code dialog reports it, Retry opens the parameters dialog again (and fails again).
+TEST_F(InsertCodeRoad, AParametersDialogThatCannotLoadIsReportedByTheList)
+{
+    driver.on(kCodeSel, [this](QWidget &w) {
+        library.execute(
+            QStringLiteral("DELETE FROM CodeBlocks WHERE \"id code\" = %1").arg(gapped));
+        choose(w, 1);
+    });
+    fake.messages.answer(MsgAnswer::Retry).answer(MsgAnswer::Abort);
+    insertCode();
+    ASSERT_EQ(fake.messages.shown().size(), 2u);
+    for (const Shown &shown : fake.messages.shown()) {
+        EXPECT_TRUE(shown.text.startsWith(
+            QStringLiteral("Error in 'Display' in module 'frmCodeSel'\r\nErr: 3021 - ")))
+            << shown.text.toStdString();
+        EXPECT_EQ(shown.style, 50);
+        EXPECT_EQ(shown.title, kAppTitle);
+    }
+    EXPECT_TRUE(inserted().isEmpty());
+    EXPECT_FALSE(forms.exists<frmCodeSel>());
+}
+
+} // namespace
+} // namespace tw::test
