@@ -1,5 +1,6 @@
 #include "platform/dialogs/FormWindow.h"
 
+#include "platform/dialogs/CommandButton.h"
 #include "platform/dialogs/Form.h"
 #include "platform/dialogs/HelpViewer.h"
 
@@ -41,7 +42,7 @@ QPushButton *FormWindow::addButton(const QString &name, const QString &caption,
                                    const TwipsRect &place, std::function<void()> onClick,
                                    QWidget *container)
 {
-    auto *button = addTo<QPushButton>(container, name, place, caption);
+    auto *button = addTo<CommandButton>(container, name, place, caption);
     // Enter is dispatched by the window, so Qt's moving default must not pick a button itself.
     button->setAutoDefault(false);
     onEvent(button, &QPushButton::clicked, std::move(onClick));

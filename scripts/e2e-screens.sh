@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# Runs the installed programs as a user would, on a virtual X server: registers the add-in,
+# opens the IDE on the sample project, inserts a code block after the declarations and another
+# at the cursor with the keyboard, saves, and checks the saved file. Screenshots of the IDE,
+# each dialog and the result go into the folder given.
+#
+#   scripts/e2e-screens.sh <build-dir> <screenshot-folder>
+set -euo pipefail
+build=$(cd "$1" && pwd)
+mkdir -p "$2"
+out=$(cd "$2" && pwd)
+here=$(cd "$(dirname "$0")/.." && pwd)
+addin="$build/main/twsnipvault32"
+ide="$build/host/twsnip-ide"
+
+work=$(mktemp -d)
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" TMPDIR="$work/tmp"
+unset WINDIR TEMP TMP QT_QPA_PLATFORM
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$TMPDIR" "$work/project"
+
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "e2e: $*" >&2
+    shot failure || true
+    exit 1
+}
+
+# A free display number.
+n=90
+while [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]]; do n=$((n + 1)); done
+export DISPLAY=:$n
+Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+
+shot() { import -window root "$out/$1.png"; }
+# Waits for a window whose title is exactly $1 and gives its id.
+window() {
+    local id
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
+        [[ -n "$id" ]] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+gone() {
+    for _ in $(seq 100); do
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+keys() { xdotool key --delay 80 "$@"; sleep 0.4; }
+# Without a window manager nothing hands the keyboard back to the IDE after a dialog: a click
+# below the last line of the code window does, and puts the cursor at the end of the code.
+focus_code() { xdotool mousemove 640 620 click 1; sleep 0.4; }
+
+# First use: a starter library, the settings pointing at it, the registration in VB.INI.
+library="$XDG_DATA_HOME/Tarrowind Snipvault/Library"
+mkdir -p "$library"
+"$addin" --create-library "$library" >/dev/null
+"$addin" --use-library "$library" >/dev/null
+DISPLAY= "$addin" 2>"$work/register.txt"
+grep -q "succesfully registerd as VB4 Addin" "$work/register.txt" || fail "no registration message"
+"$ide" --load-at-startup twSnipvault32.twSnip
+
+cp "$here"/samples/* "$work/project/"
+form="$work/project/frmOrders.frm"
+"$ide" "$work/project/Sample.vbp" >"$work/ide.log" 2>&1 &
+pids+=($!)
+window ".*Snipvault IDE" >/dev/null || fail "the IDE did not open"
+sleep 1
+shot 01-ide
+
+open_insert_code() {
+    focus_code
+    # Add-Ins menu, down to the add-in's submenu, into it: "Insert Code..." is its first line.
+    keys alt+a
+    keys Down Right
+    [[ -n "${1:-}" ]] && shot "$1"
+    keys Return
+    window "Insert Code" >/dev/null || fail "the Insert Code dialog did not open"
+    sleep 0.5
+}
+
+# 1. Insert after declarations: the first block, with its remembered values.
+open_insert_code 02-addins-menu
+shot 03-insert-code
+keys Home Return
+window "Code Pars" >/dev/null || fail "the parameters dialog did not open"
+sleep 0.5
+shot 04-code-pars
+keys alt+i
+gone "Code Pars" || fail "the parameters dialog stayed open"
+sleep 0.5
+shot 05-inserted-after-declarations
+focus_code
+keys ctrl+s
+sleep 0.5
+grep -q "Public Sub DoWork()" "$form" || fail "the block was not inserted into $form"
+grep -q "On Error GoTo DoWork_Error" "$form" || fail "the placeholders were not filled in $form"
+
+# 2. Paste at cursor: the second block, at the end of the code (where focus_code puts the cursor).
+open_insert_code
+keys Home Down Return
+window "Code Pars" >/dev/null || fail "the parameters dialog did not open"
+sleep 0.5
+keys alt+p
+gone "Code Pars" || fail "the parameters dialog stayed open"
+sleep 1
+shot 06-pasted-at-cursor
+focus_code
+keys ctrl+s
+sleep 0.5
+grep -q "Public Function GetValue() As Variant" "$form" || fail "the paste did not reach $form"
+
+# 3. The About box and the Options dialog, for the record.
+focus_code
+keys alt+a
+keys Down Right Up Return
+window "About Tarrowind Snipvault" >/dev/null || fail "the About box did not open"
+sleep 0.3
+shot 07-about
+keys Return
+gone "About Tarrowind Snipvault" || fail "the About box stayed open"
+focus_code
+keys alt+a
+keys Down Right Up Up Return
+window "Options" >/dev/null || fail "the Options dialog did not open"
+sleep 0.3
+shot 08-options
+keys Escape
+gone "Options" || fail "the Options dialog stayed open"
+
+# Every screenshot shows something: more than a handful of colours.
+for png in "$out"/0*.png; do
+    colours=$(identify -format '%k' "$png")
+    ((colours > 8)) || fail "$png is blank"
+done
+echo "e2e: all steps passed; screenshots in $out"
