@@ -179,6 +179,28 @@ TEST_F(frmOptionsTest, TheCloseBoxOfAFreshInstanceActsLikeCancel)
     EXPECT_FALSE(snip->InitOk());
 }
 
+// An instance that the location check showed before keeps its last Ok: its close box then makes
+// the connect object reload the settings again, without writing anything.
+TEST_F(frmOptionsTest, TheCloseBoxOfAReusedInstanceRepeatsItsLastOk)
+{
+    browse(0);
+    driver.on(kOptions, [](QWidget &w) { ModalDriver::click(w, QStringLiteral("btnComm(0)")); });
+    frmOptions &options = forms.get<frmOptions>();
+    options.Display(snip);
+    ASSERT_EQ(snip->GetSetting(QStringLiteral("db path")), Variant(library));
+
+    const QString other = env.root() + QStringLiteral("/other/");
+    createLibraryFile(DatabaseLocation::databasePath(other));
+    SettingsStore::write(DatabaseLocation::application(), DatabaseLocation::section(),
+                         DatabaseLocation::writeKey(), other);
+    driver.on(kOptions, [](QWidget &w) { ModalDriver::closeBox(w); });
+    options.Display(snip);
+    EXPECT_EQ(snip->GetSetting(QStringLiteral("db path")), Variant(other));
+    EXPECT_EQ(stored(), other);
+    EXPECT_TRUE(fake.messages.shown().empty());
+    forms.release<frmOptions>();
+}
+
 // Ok with no folder makes the reload ask for one; Yes shows the same, still loaded instance
 // again, without a new load, and the check comes back to ask once more after Cancel.
 TEST_F(frmOptionsTest, TheLocationCheckReentersTheLoadedInstance)
