@@ -34,11 +34,20 @@ void AddinForms::display(std::int16_t itemCode, const std::shared_ptr<twSnip> &c
 void AddinForms::destroy(std::int16_t itemCode)
 {
     switch (itemCode) {
-    case MenuItemCode::InsertCode: m_forms.release<frmCodeSel>(); return;
-    case MenuItemCode::CodeBlocks: m_forms.release<frmCodeBlocks>(); return;
-    case MenuItemCode::Options: m_forms.release<frmOptions>(); return;
-    case MenuItemCode::About: m_forms.release<frmAbout>(); return;
-    default: return;
+    case MenuItemCode::InsertCode:
+        m_forms.release<frmCodeSel>();
+        return;
+    case MenuItemCode::CodeBlocks:
+        m_forms.release<frmCodeBlocks>();
+        return;
+    case MenuItemCode::Options:
+        m_forms.release<frmOptions>();
+        return;
+    case MenuItemCode::About:
+        m_forms.release<frmAbout>();
+        return;
+    default:
+        return;
     }
 }
 

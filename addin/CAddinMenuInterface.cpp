@@ -25,8 +25,8 @@ void CAddinMenuInterface::AfterClick()
             if (!rConnect)
                 throw PlatformError(Err::ObjectNotSet);
             initOk = rConnect->InitOk();
-        }) != ErrorPrompt::Outcome::Done
-        || !initOk)
+        }) != ErrorPrompt::Outcome::Done ||
+        !initOk)
         return;
 
     if (nItemCode < 1 || nItemCode > 4) {
@@ -34,8 +34,8 @@ void CAddinMenuInterface::AfterClick()
                                  productTitle());
         return;
     }
-    if (prompt.run([&] { m_services.dialogs.display(nItemCode, rConnect); })
-        == ErrorPrompt::Outcome::Aborted)
+    if (prompt.run([&] { m_services.dialogs.display(nItemCode, rConnect); }) ==
+        ErrorPrompt::Outcome::Aborted)
         return;
     prompt.run([&] { m_services.dialogs.destroy(nItemCode); });
 }

@@ -18,11 +18,16 @@ inline constexpr std::int16_t Count = 4;
 inline QString caption(std::int16_t code)
 {
     switch (code) {
-    case InsertCode: return QStringLiteral("Insert Code...");
-    case CodeBlocks: return QStringLiteral("CodeBlocks...");
-    case Options: return QStringLiteral("Options...");
-    case About: return QStringLiteral("About...");
-    default: return {};
+    case InsertCode:
+        return QStringLiteral("Insert Code...");
+    case CodeBlocks:
+        return QStringLiteral("CodeBlocks...");
+    case Options:
+        return QStringLiteral("Options...");
+    case About:
+        return QStringLiteral("About...");
+    default:
+        return {};
     }
 }
 } // namespace MenuItemCode

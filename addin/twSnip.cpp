@@ -21,10 +21,8 @@ namespace tw {
 
 std::shared_ptr<vbide::Application> gVBInst;
 
-twSnip::twSnip(AddinServices &services)
-    : m_services(services), m_ex(std::make_shared<QIexChange>())
-{
-}
+twSnip::twSnip(AddinServices &services) : m_services(services), m_ex(std::make_shared<QIexChange>())
+{}
 
 twSnip::~twSnip()
 {
@@ -117,8 +115,9 @@ void twSnip::DisconnectAddIn(std::int16_t /*Mode*/)
 void twSnip::LoadSettings()
 {
     ClearCollection(settings());
-    const QString folder = SettingsStore::read(DatabaseLocation::application(), DatabaseLocation::section(),
-                                               DatabaseLocation::readKey(), DatabaseLocation::notAvailable());
+    const QString folder =
+        SettingsStore::read(DatabaseLocation::application(), DatabaseLocation::section(),
+                            DatabaseLocation::readKey(), DatabaseLocation::notAvailable());
     settings().add(folder, DatabaseLocation::settingsItem());
     m_initOk = CheckDbPath();
     if (!m_initOk) {
@@ -141,8 +140,8 @@ bool twSnip::CheckDbPath()
         if (FileExists(DatabaseLocation::databasePath(folder)))
             return true;
         const int answer = m_services.messages.show(
-            QStringLiteral("Specified path does not contain ") + DatabaseLocation::fileName()
-                + QStringLiteral(". Do you want to select a new path?"),
+            QStringLiteral("Specified path does not contain ") + DatabaseLocation::fileName() +
+                QStringLiteral(". Do you want to select a new path?"),
             MsgStyle::Question + MsgStyle::YesNo, productTitle());
         if (answer != MsgAnswer::Yes)
             return false;
@@ -155,8 +154,8 @@ bool twSnip::fwInit_data()
     const ErrorPrompt prompt(m_services.messages, QStringLiteral("fwInit_data"),
                              QStringLiteral("twSnip"));
     return prompt.attempt([this] {
-        const QString path = DatabaseLocation::databasePath(
-            GetSetting(DatabaseLocation::settingsItem()).joinText());
+        const QString path =
+            DatabaseLocation::databasePath(GetSetting(DatabaseLocation::settingsItem()).joinText());
         rDatabase = dao::DBEngine().Workspaces(0).OpenDatabase(path);
     });
 }

@@ -23,8 +23,7 @@ constexpr int kHelpContext = 1044;
 
 frmOptions::frmOptions(FormInstances &forms)
     : Form(forms.services(), QStringLiteral("frmOptions")), m_forms(forms)
-{
-}
+{}
 
 void frmOptions::createControls(FormWindow &window)
 {
@@ -35,9 +34,9 @@ void frmOptions::createControls(FormWindow &window)
                                         QStringLiteral("Database path"));
     auto *label = window.addTo<Label>(frame, QStringLiteral("lblDbPath"), {108, 360, 3684, 840});
     label->setWordWrap(true);
-    QPushButton *browse = window.addButton(QStringLiteral("btnBrowse"), QStringLiteral("&Browse"),
-                                           {2412, 1512, 1452, 336}, [this] { btnBrowse_Click(); },
-                                           frame);
+    QPushButton *browse = window.addButton(
+        QStringLiteral("btnBrowse"), QStringLiteral("&Browse"), {2412, 1512, 1452, 336},
+        [this] { btnBrowse_Click(); }, frame);
 
     const auto click = [this](int index) { btnComm_Click(index); };
     QPushButton *ok = window.addButton(QStringLiteral("btnComm"), 0, QStringLiteral("&Ok"),
@@ -134,8 +133,8 @@ void frmOptions::btnBrowse_Click()
             setLabel(chosen);
         }
     } else {
-        services().messageBox.show(QStringLiteral("Path not valid. Cannot find ")
-                                       + DatabaseLocation::fileName(),
+        services().messageBox.show(QStringLiteral("Path not valid. Cannot find ") +
+                                       DatabaseLocation::fileName(),
                                    MsgStyle::Exclamation, productTitle());
     }
     m_forms.release<frmGetPath>();

@@ -79,12 +79,14 @@ int useLibrary(int argc, char **argv)
     const QString folder = folderArgument(argv[2]);
     const QString path = tw::DatabaseLocation::databasePath(folder);
     if (!tw::FileExists(path)) {
-        std::fprintf(stderr, "twsnipvault32: there is no code block library %s\n", qPrintable(path));
+        std::fprintf(stderr, "twsnipvault32: there is no code block library %s\n",
+                     qPrintable(path));
         return 1;
     }
     try {
-        tw::SettingsStore::write(tw::DatabaseLocation::application(), tw::DatabaseLocation::section(),
-                                 tw::DatabaseLocation::writeKey(), folder);
+        tw::SettingsStore::write(tw::DatabaseLocation::application(),
+                                 tw::DatabaseLocation::section(), tw::DatabaseLocation::writeKey(),
+                                 folder);
         std::printf("The add-in now uses %s\n", qPrintable(path));
         return 0;
     } catch (const tw::PlatformError &error) {
@@ -103,7 +105,8 @@ struct Command
 
 // Commands of the executable, chosen by the first argument.
 constexpr Command kCommands[] = {
-    {"--create-library", "<folder>", "create a starter code block library in the folder", createLibrary},
+    {"--create-library", "<folder>", "create a starter code block library in the folder",
+     createLibrary},
     {"--use-library", "<folder>", "make the add-in use the library in the folder", useLibrary},
     {"--help", "", "show this help", help},
 };

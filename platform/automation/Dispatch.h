@@ -47,7 +47,8 @@ template <typename T> class MemberTable
 public:
     using Handler = std::function<Variant(T &self, std::vector<Variant> &args)>;
 
-    MemberTable &add(const QString &name, InvokeKind kind, int minArgs, int maxArgs, Handler handler)
+    MemberTable &add(const QString &name, InvokeKind kind, int minArgs, int maxArgs,
+                     Handler handler)
     {
         m_members.push_back({name, kind, minArgs, maxArgs, std::move(handler)});
         return *this;
@@ -63,7 +64,8 @@ public:
         return names;
     }
 
-    Variant invoke(T &self, const QString &member, InvokeKind kind, std::vector<Variant> &args) const
+    Variant invoke(T &self, const QString &member, InvokeKind kind,
+                   std::vector<Variant> &args) const
     {
         for (const Member &m : m_members) {
             if (m.kind == kind && m.name.compare(member, Qt::CaseInsensitive) == 0) {

@@ -6,8 +6,7 @@
 namespace tw {
 
 CommandButton::CommandButton(const QString &caption, QWidget *parent) : QPushButton(caption, parent)
-{
-}
+{}
 
 void CommandButton::paintEvent(QPaintEvent *)
 {

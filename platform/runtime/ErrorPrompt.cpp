@@ -7,9 +7,9 @@ namespace tw {
 QString ErrorPrompt::text(const QString &procedure, const QString &module, int number,
                           const QString &description)
 {
-    return QStringLiteral("Error in '") + procedure + QStringLiteral("' in module '") + module
-           + QStringLiteral("'\r\nErr: ") + QString::number(number) + QStringLiteral(" - ")
-           + description;
+    return QStringLiteral("Error in '") + procedure + QStringLiteral("' in module '") + module +
+           QStringLiteral("'\r\nErr: ") + QString::number(number) + QStringLiteral(" - ") +
+           description;
 }
 
 int ErrorPrompt::ask(const PlatformError &error) const

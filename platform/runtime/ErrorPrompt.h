@@ -24,8 +24,7 @@ public:
 
     ErrorPrompt(MessageBox &box, QString procedure, QString module)
         : m_box(box), m_procedure(std::move(procedure)), m_module(std::move(module))
-    {
-    }
+    {}
 
     static inline constexpr int Style = MsgStyle::Exclamation + MsgStyle::AbortRetryIgnore;
 

@@ -7,12 +7,18 @@ namespace tw {
 int unrefusedAnswer(int style)
 {
     switch (style & MsgStyle::ButtonsMask) {
-    case MsgStyle::AbortRetryIgnore: return MsgAnswer::Abort;
-    case MsgStyle::YesNo: return MsgAnswer::No;
-    case 3: return MsgAnswer::Cancel; // Yes/No/Cancel
-    case 5: return MsgAnswer::Cancel; // Retry/Cancel
-    case 1: return MsgAnswer::Cancel; // Ok/Cancel
-    default: return MsgAnswer::Ok;
+    case MsgStyle::AbortRetryIgnore:
+        return MsgAnswer::Abort;
+    case MsgStyle::YesNo:
+        return MsgAnswer::No;
+    case 3:
+        return MsgAnswer::Cancel; // Yes/No/Cancel
+    case 5:
+        return MsgAnswer::Cancel; // Retry/Cancel
+    case 1:
+        return MsgAnswer::Cancel; // Ok/Cancel
+    default:
+        return MsgAnswer::Ok;
     }
 }
 

@@ -50,8 +50,8 @@ double roundedInRange(double value, double low, double high)
 
 Variant::Variant(std::int64_t value)
 {
-    if (value >= std::numeric_limits<std::int32_t>::min()
-        && value <= std::numeric_limits<std::int32_t>::max()) {
+    if (value >= std::numeric_limits<std::int32_t>::min() &&
+        value <= std::numeric_limits<std::int32_t>::max()) {
         m_type = Type::Long;
         m_value = std::int32_t(value);
     } else {
@@ -217,12 +217,18 @@ bool operator==(const Variant &a, const Variant &b)
 QString debugText(const Variant &value)
 {
     switch (value.type()) {
-    case Variant::Type::Empty: return QStringLiteral("Empty");
-    case Variant::Type::Null: return QStringLiteral("Null");
-    case Variant::Type::Missing: return QStringLiteral("Missing");
-    case Variant::Type::Object: return QStringLiteral("Object");
-    case Variant::Type::String: return QLatin1Char('"') + value.toText() + QLatin1Char('"');
-    default: return value.toText();
+    case Variant::Type::Empty:
+        return QStringLiteral("Empty");
+    case Variant::Type::Null:
+        return QStringLiteral("Null");
+    case Variant::Type::Missing:
+        return QStringLiteral("Missing");
+    case Variant::Type::Object:
+        return QStringLiteral("Object");
+    case Variant::Type::String:
+        return QLatin1Char('"') + value.toText() + QLatin1Char('"');
+    default:
+        return value.toText();
     }
 }
 

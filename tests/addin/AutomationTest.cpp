@@ -14,9 +14,10 @@ TEST_F(AddinFixture, ClassesAreCreatedByProgIdAndCalledByMemberName)
     registerAddinClasses(registry, services);
     auto snip = registry.create(QStringLiteral("twSnipvault32.twSnip"));
     EXPECT_EQ(snip->memberNames(),
-              (QStringList{QStringLiteral("Ex"), QStringLiteral("ConnectAddIn"), QStringLiteral("DisconnectAddIn"),
-                           QStringLiteral("LoadSettings"), QStringLiteral("GetSetting"),
-                           QStringLiteral("InitOk"), QStringLiteral("Db")}));
+              (QStringList{QStringLiteral("Ex"), QStringLiteral("ConnectAddIn"),
+                           QStringLiteral("DisconnectAddIn"), QStringLiteral("LoadSettings"),
+                           QStringLiteral("GetSetting"), QStringLiteral("InitOk"),
+                           QStringLiteral("Db")}));
 
     storeFolder(libraryFolder());
     snip->call(QStringLiteral("connectaddin"), {ObjectRef(host.application())});
@@ -25,9 +26,10 @@ TEST_F(AddinFixture, ClassesAreCreatedByProgIdAndCalledByMemberName)
 
     auto ex = std::dynamic_pointer_cast<DispatchObject>(snip->get(QStringLiteral("Ex")).toObject());
     ASSERT_NE(ex, nullptr);
-    EXPECT_EQ(ex->memberNames(), (QStringList{QStringLiteral("Count"), QStringLiteral("getSlot"),
-                                              QStringLiteral("setSlot"), QStringLiteral("MakeEmpty"),
-                                              QStringLiteral("EmptySlot")}));
+    EXPECT_EQ(
+        ex->memberNames(),
+        (QStringList{QStringLiteral("Count"), QStringLiteral("getSlot"), QStringLiteral("setSlot"),
+                     QStringLiteral("MakeEmpty"), QStringLiteral("EmptySlot")}));
     ex->call(QStringLiteral("setSlot"), {QStringLiteral("a"), 1});
     EXPECT_EQ(ex->get(QStringLiteral("count")), Variant(1));
     EXPECT_EQ(ex->call(QStringLiteral("getSlot"), {QStringLiteral("A"), 0, false}), Variant(1));

@@ -14,9 +14,9 @@ QString AddinFixture::libraryFolder(const QString &name)
 
 namespace {
 
-const QStringList kSubMenu = {QStringLiteral("Tarrowind Snipvault>"), QStringLiteral("Insert Code..."),
-                              QStringLiteral("CodeBlocks..."), QStringLiteral("Options..."),
-                              QStringLiteral("About...")};
+const QStringList kSubMenu = {QStringLiteral("Tarrowind Snipvault>"),
+                              QStringLiteral("Insert Code..."), QStringLiteral("CodeBlocks..."),
+                              QStringLiteral("Options..."), QStringLiteral("About...")};
 
 } // namespace
 
@@ -98,7 +98,8 @@ TEST_F(AddinFixture, ADatabaseThatWillNotOpenIsPromptedThenReported)
     EXPECT_EQ(box.shown()[0].title, kAppTitle);
     EXPECT_EQ(box.shown()[1], box.shown()[0]);
     EXPECT_EQ(box.shown()[2],
-              (ScriptedMessageBox::Shown{QStringLiteral("Cannot initialize Tarrowind Snipvault"), 16, kTitle}));
+              (ScriptedMessageBox::Shown{QStringLiteral("Cannot initialize Tarrowind Snipvault"),
+                                         16, kTitle}));
     EXPECT_TRUE(snip->InitOk());
     EXPECT_EQ(snip->Db(), nullptr);
     EXPECT_TRUE(host.addInMenu().isEmpty());
@@ -132,8 +133,8 @@ TEST_F(AddinFixture, AMenuFailingHalfWayIsReportedAndFullyRemovedAtDisconnect)
         auto snip = connect();
         alive = snip;
         EXPECT_EQ(box.shown(), (std::vector<ScriptedMessageBox::Shown>{
-                                   {QStringLiteral("The IDE refused the operation Add:Options..."), 0,
-                                    kAppTitle}}));
+                                   {QStringLiteral("The IDE refused the operation Add:Options..."),
+                                    0, kAppTitle}}));
         EXPECT_EQ(host.connectedHandlers(), 2);
         host.log.clear();
         snip->DisconnectAddIn(0);
@@ -152,5 +153,6 @@ TEST_F(AddinFixture, AMenuFailingHalfWayIsReportedAndFullyRemovedAtDisconnect)
 TEST_F(AddinFixture, HelpFileSeparatorIsAlwaysAdded)
 {
     EXPECT_EQ(twSnip::helpFilePath(QStringLiteral("/")), QStringLiteral("//twsnip.hlp"));
-    EXPECT_EQ(twSnip::helpFilePath(QStringLiteral("/usr/bin")), QStringLiteral("/usr/bin/twsnip.hlp"));
+    EXPECT_EQ(twSnip::helpFilePath(QStringLiteral("/usr/bin")),
+              QStringLiteral("/usr/bin/twsnip.hlp"));
 }

@@ -33,7 +33,8 @@ TEST_F(LocationCheck, YesThenCancelAsksAgainUntilNo)
     dialogs.then(cancel).then(cancel);
     auto snip = connect();
     EXPECT_EQ(box.shown(), (std::vector<Shown>{kAsk, kAsk, kAsk, kNotValid}));
-    EXPECT_EQ(dialogs.calls, (QStringList{QStringLiteral("display 3"), QStringLiteral("display 3")}));
+    EXPECT_EQ(dialogs.calls,
+              (QStringList{QStringLiteral("display 3"), QStringLiteral("display 3")}));
     EXPECT_FALSE(snip->InitOk());
 }
 

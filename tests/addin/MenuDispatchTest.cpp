@@ -32,7 +32,10 @@ protected:
         snip->DisconnectAddIn(0);
         gVBInst.reset();
     }
-    void click(const QString &caption) { host.click(QStringLiteral("Tarrowind Snipvault"), caption); }
+    void click(const QString &caption)
+    {
+        host.click(QStringLiteral("Tarrowind Snipvault"), caption);
+    }
 
     std::shared_ptr<twSnip> snip;
 };
@@ -45,11 +48,16 @@ TEST_F(MenuDispatch, EachItemDisplaysItsDialogThenDestroysIt)
     click(QStringLiteral("About..."));
     click(QStringLiteral("About..."));
     EXPECT_EQ(dialogs.calls, (QStringList{
-                                 QStringLiteral("display 1"), QStringLiteral("destroy 1"),
-                                 QStringLiteral("display 2"), QStringLiteral("destroy 2"),
-                                 QStringLiteral("display 3"), QStringLiteral("destroy 3"),
-                                 QStringLiteral("display 4"), QStringLiteral("destroy 4"),
-                                 QStringLiteral("display 4"), QStringLiteral("destroy 4"),
+                                 QStringLiteral("display 1"),
+                                 QStringLiteral("destroy 1"),
+                                 QStringLiteral("display 2"),
+                                 QStringLiteral("destroy 2"),
+                                 QStringLiteral("display 3"),
+                                 QStringLiteral("destroy 3"),
+                                 QStringLiteral("display 4"),
+                                 QStringLiteral("destroy 4"),
+                                 QStringLiteral("display 4"),
+                                 QStringLiteral("destroy 4"),
                              }));
     EXPECT_TRUE(box.shown().empty());
 }
@@ -57,7 +65,8 @@ TEST_F(MenuDispatch, EachItemDisplaysItsDialogThenDestroysIt)
 TEST_F(MenuDispatch, NothingHappensOnceInitOkIsFalse)
 {
     // A reload from the Options dialog that ends with No.
-    QFile::remove(DatabaseLocation::databasePath(snip->GetSetting(QStringLiteral("db path")).toText()));
+    QFile::remove(
+        DatabaseLocation::databasePath(snip->GetSetting(QStringLiteral("db path")).toText()));
     snip->LoadSettings();
     ASSERT_FALSE(snip->InitOk());
     box.clear();
@@ -74,7 +83,8 @@ TEST_F(MenuDispatch, AHandlerWithoutAValidCodeAnswersCallingError)
         handler.Init(code, snip);
         box.clear();
         handler.AfterClick();
-        EXPECT_EQ(box.shown(), (std::vector<ScriptedMessageBox::Shown>{{kCallingError, 16, kTitle}}));
+        EXPECT_EQ(box.shown(),
+                  (std::vector<ScriptedMessageBox::Shown>{{kCallingError, 16, kTitle}}));
     }
     EXPECT_TRUE(dialogs.calls.isEmpty());
 }
@@ -88,7 +98,8 @@ TEST_F(MenuDispatch, PromptAnswersAfterAFailingDisplay)
     };
     const auto failing = [](const auto &) { throw PlatformError(Err::ObjectUnloaded); };
     const Case cases[] = {
-        {MsgAnswer::Retry, {QStringLiteral("display 4"), QStringLiteral("display 4"), QStringLiteral("destroy 4")}},
+        {MsgAnswer::Retry,
+         {QStringLiteral("display 4"), QStringLiteral("display 4"), QStringLiteral("destroy 4")}},
         {MsgAnswer::Ignore, {QStringLiteral("display 4"), QStringLiteral("destroy 4")}},
         {MsgAnswer::Abort, {QStringLiteral("display 4")}},
     };
@@ -100,7 +111,8 @@ TEST_F(MenuDispatch, PromptAnswersAfterAFailingDisplay)
         click(QStringLiteral("About..."));
         EXPECT_EQ(dialogs.calls, c.calls) << c.answer;
         EXPECT_EQ(box.shown(), (std::vector<ScriptedMessageBox::Shown>{
-                                   {afterClickPrompt(364, QStringLiteral("Object was unloaded")), 50, kAppTitle}}));
+                                   {afterClickPrompt(364, QStringLiteral("Object was unloaded")),
+                                    50, kAppTitle}}));
         EXPECT_TRUE(snip->InitOk());
     }
 }

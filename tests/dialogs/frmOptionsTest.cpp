@@ -1,13 +1,13 @@
+#include "dialogs/frmOptions.h"
 #include "addin/AddinForms.h"
 #include "addin/AddinServices.h"
 #include "addin/MenuItemCode.h"
 #include "addin/twSnip.h"
 #include "data/DatabaseLocation.h"
-#include "dialogs/frmOptions.h"
-#include "platform/dialogs/HelpFile.h"
 #include "platform/dialogs/FormInstances.h"
 #include "platform/dialogs/FormTestServices.h"
 #include "platform/dialogs/FormWindow.h"
+#include "platform/dialogs/HelpFile.h"
 #include "platform/dialogs/Label.h"
 #include "platform/profile/SettingsStore.h"
 #include "support/DatabaseFixtures.h"
@@ -29,10 +29,12 @@ const QString kOptions = QStringLiteral("frmOptions");
 const QString kPicker = QStringLiteral("frmGetPath");
 const QString kTitle = QStringLiteral("Tarrowind Snipvault");
 const Shown kPathNotValid{QStringLiteral("Path not valid. Cannot find twsnip32.mdb"), 48, kTitle};
-const Shown kAsk{QStringLiteral("Specified path does not contain twsnip32.mdb. Do you want to select a new path?"),
-                 36, kTitle};
-const Shown kNotValid{QStringLiteral("Settings not valid. Addin functionalities will not be available"),
-                      48, kTitle};
+const Shown kAsk{
+    QStringLiteral(
+        "Specified path does not contain twsnip32.mdb. Do you want to select a new path?"),
+    36, kTitle};
+const Shown kNotValid{
+    QStringLiteral("Settings not valid. Addin functionalities will not be available"), 48, kTitle};
 
 QString label(QWidget &w)
 {

@@ -13,7 +13,8 @@ void createLibraryFile(const QString &path)
 {
     const QFileInfo info(path);
     QDir().mkpath(info.absolutePath());
-    EXPECT_EQ(createStarterLibrary(info.absolutePath() + QLatin1Char('/')), info.absoluteFilePath());
+    EXPECT_EQ(createStarterLibrary(info.absolutePath() + QLatin1Char('/')),
+              info.absoluteFilePath());
 }
 
 } // namespace tw::test

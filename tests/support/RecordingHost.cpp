@@ -42,7 +42,8 @@ struct RecordingHost::Items final : MenuItems
 
     struct Sub final : SubMenu
     {
-        Sub(RecordingHost &h, QString c) : caption(std::move(c)), items(std::make_shared<Items>(h)) {}
+        Sub(RecordingHost &h, QString c) : caption(std::move(c)), items(std::make_shared<Items>(h))
+        {}
         QString Caption() const override { return caption; }
         std::shared_ptr<MenuItems> GetMenuItems() override { return items; }
         QString caption;
@@ -70,7 +71,8 @@ struct RecordingHost::Items final : MenuItems
     void Remove(const std::shared_ptr<MenuItem> &item) override
     {
         host.fail(QStringLiteral("Remove"));
-        host.record(QStringLiteral("Remove ") + (item ? item->Caption() : QStringLiteral("Nothing")));
+        host.record(QStringLiteral("Remove ") +
+                    (item ? item->Caption() : QStringLiteral("Nothing")));
         for (auto it = entries.begin(); it != entries.end(); ++it) {
             if (*it == item) {
                 entries.erase(it);
@@ -97,8 +99,7 @@ struct HostComponent final : Component
 {
     HostComponent(RecordingHost &h, std::shared_ptr<RecordingHost::ComponentState> s)
         : host(h), state(std::move(s))
-    {
-    }
+    {}
     void InsertFile(const QString &fileName) override
     {
         host.fail(QStringLiteral("InsertFile"));
@@ -143,7 +144,10 @@ struct HostForm final : ActiveForm
 struct HostProject final : Project
 {
     explicit HostProject(RecordingHost &h) : host(h) {}
-    std::shared_ptr<ActiveForm> GetActiveForm() override { return std::make_shared<HostForm>(host); }
+    std::shared_ptr<ActiveForm> GetActiveForm() override
+    {
+        return std::make_shared<HostForm>(host);
+    }
     std::shared_ptr<SelectedComponents> GetSelectedComponents() override
     {
         host.fail(QStringLiteral("SelectedComponents"));
@@ -156,8 +160,7 @@ struct HostApplication final : Application
 {
     HostApplication(RecordingHost &h, std::shared_ptr<MenuItems> items)
         : host(h), menu(std::make_shared<HostMenu>(std::move(items)))
-    {
-    }
+    {}
     std::shared_ptr<Menu> AddInMenu() override
     {
         host.fail(QStringLiteral("AddInMenu"));
@@ -178,7 +181,8 @@ RecordingHost::RecordingHost()
     : m_addInItems(std::make_shared<Items>(*this)),
       m_application(std::make_shared<HostApplication>(*this, m_addInItems))
 {
-    components.push_back(std::make_shared<ComponentState>(ComponentState{QStringLiteral("Module1"), {}}));
+    components.push_back(
+        std::make_shared<ComponentState>(ComponentState{QStringLiteral("Module1"), {}}));
 }
 
 void RecordingHost::fail(const QString &operation) const

@@ -49,8 +49,8 @@ void TestEnvironment::set(const char *name, const std::optional<QString> &value)
 {
     const QByteArray key(name);
     if (m_saved.find(key) == m_saved.end()) {
-        m_saved[key] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
-                                                       : std::nullopt;
+        m_saved[key] =
+            qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
     }
     if (value)
         qputenv(name, value->toUtf8());

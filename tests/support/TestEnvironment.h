@@ -20,9 +20,9 @@ public:
     TestEnvironment &operator=(const TestEnvironment &) = delete;
 
     QString root() const { return m_dir.path(); }
-    QString configHome() const;                 // $XDG_CONFIG_HOME
-    QString windowsFolder() const;              // where VB.INI resolves
-    QString tempFolder() const;                 // $TMPDIR
+    QString configHome() const;    // $XDG_CONFIG_HOME
+    QString windowsFolder() const; // where VB.INI resolves
+    QString tempFolder() const;    // $TMPDIR
 
     // Sets or (with std::nullopt) unsets a variable, restored at destruction.
     void set(const char *name, const std::optional<QString> &value);

@@ -37,7 +37,8 @@ TEST(Collection, ErrorsOfTheRuntime)
     Collection c;
     c.add(1, QStringLiteral("a"));
     EXPECT_EQ(errorOf([&] { c.item(QStringLiteral("b")); }), 5);
-    EXPECT_EQ(errorOf([&] { c.item(QStringLiteral("1")); }), 5) << "a string is a key, not a position";
+    EXPECT_EQ(errorOf([&] { c.item(QStringLiteral("1")); }), 5)
+        << "a string is a key, not a position";
     EXPECT_EQ(errorOf([&] { c.item(0); }), 9);
     EXPECT_EQ(errorOf([&] { c.item(2); }), 9);
     EXPECT_EQ(errorOf([&] { c.remove(QStringLiteral("b")); }), 5);

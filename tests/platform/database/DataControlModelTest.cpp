@@ -1,9 +1,9 @@
 #include "platform/database/DataControlModel.h"
-#include "support/ErrorMatchers.h"
 #include "SqliteFile.h"
 #include "platform/database/BoundField.h"
 #include "platform/database/DBEngine.h"
 #include "platform/database/Recordset.h"
+#include "support/ErrorMatchers.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "platform/database/Recordset.h"
-#include "support/ErrorMatchers.h"
 #include "SqliteFile.h"
 #include "platform/database/DBEngine.h"
+#include "support/ErrorMatchers.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

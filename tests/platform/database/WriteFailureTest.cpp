@@ -1,7 +1,7 @@
-#include "support/ErrorMatchers.h"
 #include "SqliteFile.h"
 #include "platform/database/DBEngine.h"
 #include "platform/database/Recordset.h"
+#include "support/ErrorMatchers.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>

@@ -6,8 +6,8 @@ using namespace tw;
 
 namespace {
 
-const QString kPromptText = QStringLiteral(
-    "Error in 'fwInit_data' in module 'twSnip'\r\nErr: 53 - File not found");
+const QString kPromptText =
+    QStringLiteral("Error in 'fwInit_data' in module 'twSnip'\r\nErr: 53 - File not found");
 
 } // namespace
 
@@ -19,7 +19,8 @@ TEST(ErrorPrompt, TextStyleAndDefaultTitle)
     EXPECT_EQ(prompt.run([] { throw PlatformError(53); }), ErrorPrompt::Outcome::Aborted);
     ASSERT_EQ(box.shown().size(), 1u);
     EXPECT_EQ(box.shown()[0],
-              (ScriptedMessageBox::Shown{kPromptText, 50, QStringLiteral("Tarrowind Snipvault 32 for VB4")}));
+              (ScriptedMessageBox::Shown{kPromptText, 50,
+                                         QStringLiteral("Tarrowind Snipvault 32 for VB4")}));
 }
 
 TEST(ErrorPrompt, RetryRunsTheFailedStatementAgain)
@@ -63,7 +64,8 @@ TEST(ErrorPrompt, SuccessShowsNothing)
 TEST(MessageBox, UnscriptedBoxesGiveTheAnswerAUserCouldNotRefuse)
 {
     ScriptedMessageBox box;
-    EXPECT_EQ(box.show(QStringLiteral("a"), 64, QStringLiteral("Tarrowind Snipvault")), MsgAnswer::Ok);
+    EXPECT_EQ(box.show(QStringLiteral("a"), 64, QStringLiteral("Tarrowind Snipvault")),
+              MsgAnswer::Ok);
     EXPECT_EQ(box.show(QStringLiteral("b"), 50), MsgAnswer::Abort);
     EXPECT_EQ(box.show(QStringLiteral("c"), 36), MsgAnswer::No);
     EXPECT_EQ(box.unscripted(), 3);

@@ -1,5 +1,5 @@
-#include "platform/runtime/PlatformError.h"
 #include "platform/runtime/Variant.h"
+#include "platform/runtime/PlatformError.h"
 
 #include "support/ErrorMatchers.h"
 
