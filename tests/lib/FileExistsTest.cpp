@@ -1,6 +1,7 @@
 #include "lib/FileExists.h"
 
 #include "support/TestEnvironment.h"
+#include "support/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,8 +52,7 @@ TEST(FileExists, OnlyFilesThatOpenForReadingCount)
 
 TEST(FileExists, AFileWithoutReadPermissionIsAbsent)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser reads every file";
+    TW_RUN_UNPRIVILEGED();
     test::TestEnvironment env;
     const QString path = env.tempFolder() + QStringLiteral("/locked");
     test::writeFile(path, "secret");
