@@ -36,11 +36,10 @@ template <typename Routine> bool initStep(const char *name, Routine &&routine) n
     try {
         routine();
         return true;
-    } catch (const PlatformError &error) {
+    } catch (...) {
+        const PlatformError error = caughtError();
         qCWarning(lcDialogs) << "frmCodeBlocks:" << name << "failed:" << error.number()
                              << error.description();
-    } catch (const std::exception &error) {
-        qCWarning(lcDialogs) << "frmCodeBlocks:" << name << "failed:" << error.what();
     }
     return false;
 }

@@ -122,10 +122,8 @@ void CodeInsertion::insertAfterDeclarations(const QString &text, const ErrorProm
         required(required(required(m_ide).ActiveProject()).GetSelectedComponents())
             .Item(0)
             ->InsertFile(path);
-    } catch (const PlatformError &error) {
-        reportRefusedInsertion(error.description());
-    } catch (const std::exception &error) {
-        reportRefusedInsertion(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        reportRefusedInsertion(caughtError().description());
     }
 
     ignoringErrors([&] {

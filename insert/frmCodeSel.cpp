@@ -129,15 +129,14 @@ bool frmCodeSel::step(const std::function<void()> &statement)
         try {
             statement();
             return true;
-        } catch (const PlatformError &error) {
+        } catch (...) {
+            const PlatformError error = caughtError();
             if (error.number() == Err::ObjectUnloaded) {
                 services().messageBox.show(QStringLiteral("Cannot display Insert code dialog"),
                                            MsgStyle::Exclamation, productTitle());
                 return false;
             }
             answer = prompt.ask(error);
-        } catch (const std::bad_alloc &) {
-            answer = prompt.ask(PlatformError(7));
         }
         if (answer != MsgAnswer::Retry)
             return false;

@@ -24,10 +24,8 @@ template <typename Call> QString failureOf(Call call)
 {
     try {
         call();
-    } catch (const PlatformError &e) {
-        return errorText(e);
-    } catch (const std::exception &e) {
-        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return errorText(caughtError());
     }
     return {};
 }

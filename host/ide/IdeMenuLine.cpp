@@ -82,10 +82,9 @@ void IdeMenuLine::click()
         QString error;
         try {
             handler->AfterClick();
-        } catch (const PlatformError &e) {
+        } catch (...) {
+            const PlatformError e = caughtError();
             error = QStringLiteral("Error %1 - %2").arg(e.number()).arg(e.description());
-        } catch (const std::exception &e) {
-            error = QString::fromLocal8Bit(e.what());
         }
         if (!error.isEmpty() && m_link->messages) {
             m_link->messages->show(QStringLiteral("The add-in command '%1' ended with an error:"

@@ -7,7 +7,7 @@ namespace tw {
 void Collection::add(Variant item, const std::optional<QString> &key)
 {
     if (key && findKey(*key))
-        throw PlatformError(457);
+        throw PlatformError(Err::KeyAlreadyAssociated);
     m_items.push_back({key, std::move(item)});
 }
 

@@ -5,7 +5,7 @@ namespace tw {
 void checkArguments(std::vector<Variant> &args, int minArgs, int maxArgs)
 {
     if (int(args.size()) > maxArgs)
-        throw PlatformError(450);
+        throw PlatformError(Err::WrongArgumentCount);
     for (int i = 0; i < minArgs; ++i) {
         if (i >= int(args.size()) || args[std::size_t(i)].isMissing())
             throw PlatformError(Err::ArgumentNotOptional);

@@ -179,7 +179,7 @@ PlatformError fromSqlError(const QSqlError &error, const QString &path, const QS
         return PlatformError(DbErr::DiskOrNetworkError,
                              QStringLiteral("Disk or network error on %1.").arg(quoted(path)));
     case NoMemory:
-        return PlatformError(7);
+        return PlatformError(Err::OutOfMemory);
     case Constraint:
         return PlatformError(
             DbErr::DuplicateValue,

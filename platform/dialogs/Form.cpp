@@ -239,12 +239,8 @@ void Form::raiseEvent(const std::function<void()> &handler) noexcept
     const std::shared_ptr<Form> keepAlive = weak_from_this().lock();
     try {
         handler();
-    } catch (const PlatformError &error) {
-        reportUnhandled(error);
-    } catch (const std::bad_alloc &) {
-        reportUnhandled(PlatformError(7));
-    } catch (const std::exception &error) {
-        reportUnhandled(PlatformError(51, QString::fromLocal8Bit(error.what())));
+    } catch (...) {
+        reportUnhandled(caughtError());
     }
 }
 

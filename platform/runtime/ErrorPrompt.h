@@ -5,9 +5,6 @@
 
 #include <QString>
 
-#include <exception>
-#include <new>
-
 namespace tw {
 
 // The common error prompt of a procedure: "Error in '<proc>' in module '<module>'", CR LF,
@@ -39,10 +36,8 @@ public:
             try {
                 statement();
                 return Outcome::Done;
-            } catch (const PlatformError &error) {
-                answer = ask(error);
-            } catch (const std::bad_alloc &) {
-                answer = ask(PlatformError(7));
+            } catch (...) {
+                answer = ask(caughtError());
             }
             if (answer == MsgAnswer::Retry)
                 continue;
@@ -72,10 +67,8 @@ template <typename Statement> void ignoringErrors(Statement &&statement) noexcep
 {
     try {
         statement();
-    } catch (const PlatformError &error) {
-        logIgnoredError(error);
-    } catch (const std::exception &) {
-        logIgnoredError(PlatformError(7));
+    } catch (...) {
+        logIgnoredError(caughtError());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/runtime/PlatformError.h"
 
+#include <new>
 #include <utility>
 
 namespace tw {
@@ -10,6 +11,24 @@ PlatformError::PlatformError(int number, QString description)
     : m_number(number), m_description(std::move(description)),
       m_what(QStringLiteral("Err %1 - %2").arg(number).arg(m_description).toUtf8())
 {}
+
+PlatformError PlatformError::from(const std::exception_ptr &exception) noexcept
+{
+    try {
+        if (exception)
+            std::rethrow_exception(exception);
+    } catch (const PlatformError &error) {
+        return error;
+    } catch (const std::bad_alloc &) {
+        return PlatformError(Err::OutOfMemory);
+    } catch (const std::exception &error) {
+        const QString text = QString::fromLocal8Bit(error.what());
+        return text.isEmpty() ? PlatformError(Err::InternalError)
+                              : PlatformError(Err::InternalError, text);
+    } catch (...) {
+    }
+    return PlatformError(Err::InternalError);
+}
 
 QString PlatformError::standardDescription(int number)
 {
@@ -28,6 +47,8 @@ QString PlatformError::standardDescription(int number)
         return QStringLiteral("Division by zero");
     case 13:
         return QStringLiteral("Type mismatch");
+    case 51:
+        return QStringLiteral("Internal error");
     case 52:
         return QStringLiteral("Bad file name or number");
     case 53:

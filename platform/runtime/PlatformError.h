@@ -10,9 +10,11 @@ namespace tw {
 namespace Err {
 inline constexpr int InvalidCall = 5;
 inline constexpr int Overflow = 6;
+inline constexpr int OutOfMemory = 7;
 inline constexpr int SubscriptOutOfRange = 9;
 inline constexpr int DivisionByZero = 11;
 inline constexpr int TypeMismatch = 13;
+inline constexpr int InternalError = 51;
 inline constexpr int BadFileNameOrNumber = 52;
 inline constexpr int FileNotFound = 53;
 inline constexpr int FileAlreadyExists = 58;
@@ -25,6 +27,8 @@ inline constexpr int InvalidUseOfNull = 94;
 inline constexpr int ObjectUnloaded = 364;
 inline constexpr int ObjectDoesNotSupport = 438;
 inline constexpr int NamedArgumentNotFound = 448;
+inline constexpr int WrongArgumentCount = 450;
+inline constexpr int KeyAlreadyAssociated = 457;
 inline constexpr int CannotCreateObject = 429;
 inline constexpr int ArgumentNotOptional = 449;
 } // namespace Err
@@ -45,10 +49,20 @@ public:
 
     static QString standardDescription(int number);
 
+    // Any exception as the error the user sees: a platform error as it is, running out of memory
+    // as 7, any other C++ exception as 51 with its text. The one conversion every handler uses.
+    static PlatformError from(const std::exception_ptr &exception) noexcept;
+
 private:
     int m_number;
     QString m_description;
     QByteArray m_what;
 };
+
+// Inside a catch block: the exception being handled, converted by PlatformError::from.
+inline PlatformError caughtError() noexcept
+{
+    return PlatformError::from(std::current_exception());
+}
 
 } // namespace tw

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+#include <stdexcept>
+
 using namespace tw;
 
 namespace {
@@ -51,6 +55,39 @@ TEST(ErrorPrompt, AbortAndIgnoreAreTheCallersToInterpret)
         EXPECT_FALSE(ErrorPrompt(box, QStringLiteral("p"), QStringLiteral("m")).attempt([] {
             throw PlatformError(9);
         }));
+    }
+}
+
+// Whatever a statement throws reaches the prompt as an error with a number and a text.
+TEST(ErrorPrompt, EveryKindOfExceptionIsPromptedWithANumberAndText)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> statement;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"platform error", [] { throw PlatformError(53); },
+         QStringLiteral("Err: 53 - File not found")},
+        {"out of memory", [] { throw std::bad_alloc(); }, QStringLiteral("Err: 7 - Out of memory")},
+        {"standard exception", [] { throw std::runtime_error("disk on fire"); },
+         QStringLiteral("Err: 51 - disk on fire")},
+        {"exception without text", [] { throw std::runtime_error(""); },
+         QStringLiteral("Err: 51 - Internal error")},
+        {"anything else", [] { throw 42; }, QStringLiteral("Err: 51 - Internal error")},
+    };
+    for (const Case &c : cases) {
+        ScriptedMessageBox box;
+        box.answer(MsgAnswer::Ignore);
+        const ErrorPrompt prompt(box, QStringLiteral("p"), QStringLiteral("m"));
+        EXPECT_EQ(prompt.run(c.statement), ErrorPrompt::Outcome::Ignored) << c.name;
+        ASSERT_EQ(box.shown().size(), 1u) << c.name;
+        EXPECT_EQ(box.shown()[0].text,
+                  QStringLiteral("Error in 'p' in module 'm'\r\n") + c.expected)
+            << c.name;
+        // Tidy-up code swallows them all alike.
+        ignoringErrors(c.statement);
     }
 }
 
