@@ -63,7 +63,8 @@ void twSnip::ConnectAddIn(const std::shared_ptr<vbide::Application> &VBInst)
         gVBInst = VBInst;
         connectMenu(VBInst);
         bConnected = true;
-    } catch (const PlatformError &error) {
+    } catch (...) {
+        const PlatformError error = caughtError();
         qCWarning(lcAddin) << "connection failed:" << error.number() << error.description();
         m_services.messages.show(error.description(), MsgStyle::OkOnly);
     }
@@ -83,6 +84,7 @@ void twSnip::connectMenu(const std::shared_ptr<vbide::Application> &VBInst)
             rHandlers[i] = std::make_shared<CAddinMenuInterface>(m_services);
         rHandlers[i]->Init(n, shared_from_this());
         nCookies[i] = rMenuLines[i]->ConnectEvents(rHandlers[i]);
+        bLineConnected[i] = true;
     }
 }
 
@@ -99,11 +101,13 @@ void twSnip::DisconnectAddIn(std::int16_t /*Mode*/)
     if (!installed())
         return;
     for (std::size_t i = 0; i < rMenuLines.size(); ++i) {
-        if (rMenuLines[i] && nCookies[i] != 0)
+        // Any number is a valid cookie, 0 included: the flag says whether the line is connected.
+        if (rMenuLines[i] && bLineConnected[i])
             rMenuLines[i]->DisconnectEvents(nCookies[i]);
         rHandlers[i].reset();
         rMenuLines[i].reset();
         nCookies[i] = 0;
+        bLineConnected[i] = false;
     }
     bConnected = false;
     if (rAddInItems && rSubMenu)

@@ -67,6 +67,7 @@ private:
     std::shared_ptr<vbide::SubMenu> rSubMenu;
     std::array<std::shared_ptr<vbide::MenuLine>, 4> rMenuLines;
     std::array<std::int32_t, 4> nCookies{};
+    std::array<bool, 4> bLineConnected{};
     std::unique_ptr<Collection> colSettings;
     std::array<std::shared_ptr<CAddinMenuInterface>, 4> rHandlers;
     bool m_initOk = false;

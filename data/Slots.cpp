@@ -26,7 +26,8 @@ Variant FetchSlot(std::int16_t vnSlot, const Variant &vbClear)
 {
     Variant &slot = cell(vnSlot);
     Variant value = slot;
-    if (!vbClear.isMissing() && vbClear.toBool())
+    // Null is not true, as in a condition: the cell keeps its value.
+    if (!vbClear.isMissing() && !vbClear.isNull() && vbClear.toBool())
         slot = Variant();
     return value;
 }

@@ -13,8 +13,8 @@ extern std::array<Variant, 10> gSlots;
 
 // Cell `vnSlot` = `vValue`; error 9 outside 1..10.
 void StoreSlot(std::int16_t vnSlot, const Variant &vValue);
-// The value of cell `vnSlot`; a true `vbClear` empties the cell after reading. Error 9
-// outside 1..10.
+// The value of cell `vnSlot`; a true `vbClear` empties the cell after reading (a Null one does
+// not). Error 9 outside 1..10.
 Variant FetchSlot(std::int16_t vnSlot, const Variant &vbClear = Variant::missing());
 
 } // namespace tw

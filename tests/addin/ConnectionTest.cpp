@@ -40,19 +40,19 @@ TEST_F(AddinFixture, ConnectInstallsTheSubmenuAndDisconnectTakesEverythingDown)
                                 QStringLiteral("Add Insert Code..."),
                                 QStringLiteral("ConnectEvents Insert Code... -> 101"),
                                 QStringLiteral("Add CodeBlocks..."),
-                                QStringLiteral("ConnectEvents CodeBlocks... -> 101"),
+                                QStringLiteral("ConnectEvents CodeBlocks... -> 102"),
                                 QStringLiteral("Add Options..."),
-                                QStringLiteral("ConnectEvents Options... -> 101"),
+                                QStringLiteral("ConnectEvents Options... -> 103"),
                                 QStringLiteral("Add About..."),
-                                QStringLiteral("ConnectEvents About... -> 101"),
+                                QStringLiteral("ConnectEvents About... -> 104"),
                             }));
         host.log.clear();
         snip->DisconnectAddIn(0);
         EXPECT_EQ(host.log, (QStringList{
                                 QStringLiteral("DisconnectEvents Insert Code... 101"),
-                                QStringLiteral("DisconnectEvents CodeBlocks... 101"),
-                                QStringLiteral("DisconnectEvents Options... 101"),
-                                QStringLiteral("DisconnectEvents About... 101"),
+                                QStringLiteral("DisconnectEvents CodeBlocks... 102"),
+                                QStringLiteral("DisconnectEvents Options... 103"),
+                                QStringLiteral("DisconnectEvents About... 104"),
                                 QStringLiteral("Remove Tarrowind Snipvault"),
                             }));
         EXPECT_TRUE(host.addInMenu().isEmpty());
@@ -140,13 +140,26 @@ TEST_F(AddinFixture, AMenuFailingHalfWayIsReportedAndFullyRemovedAtDisconnect)
         snip->DisconnectAddIn(0);
         EXPECT_EQ(host.log, (QStringList{
                                 QStringLiteral("DisconnectEvents Insert Code... 101"),
-                                QStringLiteral("DisconnectEvents CodeBlocks... 101"),
+                                QStringLiteral("DisconnectEvents CodeBlocks... 102"),
                                 QStringLiteral("Remove Tarrowind Snipvault"),
                             }));
         EXPECT_EQ(host.connectedHandlers(), 0);
         EXPECT_TRUE(host.addInMenu().isEmpty());
     }
     EXPECT_TRUE(alive.expired());
+    gVBInst.reset();
+}
+
+TEST_F(AddinFixture, ALineWhoseCookieIsZeroIsStillDisconnected)
+{
+    storeFolder(libraryFolder());
+    host.nextCookie = 0;
+    auto snip = connect();
+    ASSERT_EQ(host.connectedHandlers(), 4);
+    host.log.clear();
+    snip->DisconnectAddIn(0);
+    EXPECT_EQ(host.log.first(), QStringLiteral("DisconnectEvents Insert Code... 0"));
+    EXPECT_EQ(host.connectedHandlers(), 0);
     gVBInst.reset();
 }
 

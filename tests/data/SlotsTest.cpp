@@ -17,6 +17,7 @@ TEST_F(SlotsTest, ACellKeepsItsValueUntilCleared)
     StoreSlot(1, 42);
     EXPECT_EQ(FetchSlot(1), Variant(42));
     EXPECT_EQ(FetchSlot(1, false), Variant(42));
+    EXPECT_EQ(FetchSlot(1, Variant::null()), Variant(42)) << "Null is not true";
     EXPECT_EQ(FetchSlot(1, true), Variant(42));
     EXPECT_TRUE(FetchSlot(1).isEmpty());
 }

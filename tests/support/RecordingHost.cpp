@@ -17,7 +17,7 @@ struct RecordingHost::Line final : MenuLine
     std::int32_t ConnectEvents(std::shared_ptr<MenuEventSink> handler) override
     {
         host.fail(QStringLiteral("ConnectEvents"));
-        const std::int32_t cookie = ++nextCookie;
+        const std::int32_t cookie = host.nextCookie++;
         handlers[cookie] = std::move(handler);
         host.record(QStringLiteral("ConnectEvents %1 -> %2").arg(caption).arg(cookie));
         return cookie;
@@ -33,7 +33,6 @@ struct RecordingHost::Line final : MenuLine
     RecordingHost &host;
     QString caption;
     std::map<std::int32_t, std::shared_ptr<MenuEventSink>> handlers;
-    std::int32_t nextCookie = 100;
 };
 
 struct RecordingHost::Items final : MenuItems

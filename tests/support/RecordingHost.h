@@ -45,6 +45,8 @@ public:
     };
     std::vector<std::shared_ptr<ComponentState>> components;
     int selectedCount = 1;
+    // The cookie of the next event connection; every connection gets its own, host-wide.
+    std::int32_t nextCookie = 101;
     int focusCount = 0;
 
     void fail(const QString &operation) const;

@@ -18,12 +18,14 @@ namespace {
 // True when "nobody" can reach and run the file: every folder on the way searchable by others.
 bool othersCanRun(const QString &path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0 || (st.st_mode & S_IXOTH) == 0)
         return false;
     for (QDir dir = QFileInfo(path).absoluteDir(); !dir.isRoot(); dir.cdUp()) {
-        if (::stat(QFile::encodeName(dir.absolutePath()).constData(), &st) != 0
-            || (st.st_mode & S_IXOTH) == 0)
+        if (::stat(QFile::encodeName(dir.absolutePath()).constData(), &st) != 0 ||
+            (st.st_mode & S_IXOTH) == 0)
             return false;
     }
     return true;

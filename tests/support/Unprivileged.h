@@ -12,8 +12,8 @@ bool rerunUnprivileged();
 } // namespace tw::test
 
 // The one line a permission test starts with.
-#define TW_RUN_UNPRIVILEGED()                                                                     \
-    do {                                                                                          \
-        if (::tw::test::rerunUnprivileged())                                                      \
-            return;                                                                               \
+#define TW_RUN_UNPRIVILEGED()                                                                      \
+    do {                                                                                           \
+        if (::tw::test::rerunUnprivileged())                                                       \
+            return;                                                                                \
     } while (false)
