@@ -37,6 +37,21 @@ public:
         return kSize;
     }
 
+    // The index of the last unit equal to `a` or `b`, -1 when there is none.
+    int lastIndexOfEither(char16_t a, char16_t b) const
+    {
+        const auto hits = (m_units == broadcast(a)) | (m_units == broadcast(b));
+        std::uint64_t low = 0;
+        std::uint64_t high = 0;
+        std::memcpy(&low, &hits, sizeof low);
+        std::memcpy(&high, reinterpret_cast<const char *>(&hits) + sizeof low, sizeof high);
+        if (high != 0)
+            return 4 + lastLane(high);
+        if (low != 0)
+            return lastLane(low);
+        return -1;
+    }
+
 private:
     // The lowest-addressed of the four 16-bit lanes of `hits` that is set.
     static int firstLane(std::uint64_t hits)
@@ -45,6 +60,14 @@ private:
             return std::countr_zero(hits) / 16;
         else
             return std::countl_zero(hits) / 16;
+    }
+    // The highest-addressed of the four 16-bit lanes of `hits` that is set.
+    static int lastLane(std::uint64_t hits)
+    {
+        if constexpr (std::endian::native == std::endian::little)
+            return (63 - std::countl_zero(hits)) / 16;
+        else
+            return (63 - std::countr_zero(hits)) / 16;
     }
 
     explicit CharBlock(Units units) : m_units(units) {}
@@ -68,6 +91,24 @@ inline const char16_t *findEither(const char16_t *from, const char16_t *end, cha
     for (; from != end; ++from) {
         if (*from == a || *from == b)
             return from;
+    }
+    return end;
+}
+
+// The last unit in [from, end) equal to `a` or `b`, or `end` when there is none.
+inline const char16_t *findLastEither(const char16_t *from, const char16_t *end, char16_t a,
+                                      char16_t b)
+{
+    const char16_t *stop = end;
+    for (; stop - from >= CharBlock::kSize; stop -= CharBlock::kSize) {
+        const int at = CharBlock(stop - CharBlock::kSize).lastIndexOfEither(a, b);
+        if (at >= 0)
+            return stop - CharBlock::kSize + at;
+    }
+    while (stop != from) {
+        --stop;
+        if (*stop == a || *stop == b)
+            return stop;
     }
     return end;
 }

@@ -167,7 +167,7 @@ Block procedureBlock()
 }
 
 // The whole insertion: the typed values are saved, the template filled with the row's values,
-// "@" expanded to the tab stops of the whole text, and the file, UTF-8 with a line break at
+// "@" expanded to the tab stops of its line, and the file, UTF-8 with a line break at
 // the end and private to the user, is inserted and then removed.
 TEST_F(CodeInsertionTest, AfterDeclarationsSavesFillsInsertsAndRemovesTheFile)
 {
@@ -177,11 +177,11 @@ TEST_F(CodeInsertionTest, AfterDeclarationsSavesFillsInsertsAndRemovesTheFile)
     type(kModuleBox, QStringLiteral("Module1"));
     insert(true);
 
-    // Tab stops count over the whole text: "Sub Module1_Inité()\r\n" is 21 characters, so the
-    // first tab stands at offset 21 (3 spaces), the second at offset 41 (3 spaces).
+    // Tab stops count from the start of each line, whatever the lines before hold: the first
+    // tab starts its line (4 spaces), the second follows "xy" (2 spaces).
     EXPECT_EQ(insertedTexts(),
               QStringList{QStringLiteral(
-                  "Sub Module1_Init\u00e9()\r\n   Dim n As Long\r\nxy   z!\r\nEnd Sub\r\n")});
+                  "Sub Module1_Init\u00e9()\r\n    Dim n As Long\r\nxy  z!\r\nEnd Sub\r\n")});
     ASSERT_EQ(ide->inserted.size(), 1u);
     EXPECT_EQ(QFileInfo(ide->inserted[0].path).absolutePath(), env.tempFolder());
     EXPECT_EQ(ide->inserted[0].permissions, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -260,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                  QStringLiteral("\tA\r\nBC\tD"),
                  {},
                  {},
-                 QStringLiteral("    A\r\nBC   D")}),
+                 QStringLiteral("    A\r\nBC  D")}),
     [](const testing::TestParamInfo<TextCase> &param) { return std::string(param.param.name); });
 
 // A block without a template: the values are kept for next time, and nothing else happens.
@@ -296,8 +296,9 @@ TEST_F(CodeInsertionTest, PasteAtCursorPutsTheTextOnTheClipboard)
     const std::int32_t id = open(block);
     type(0, QStringLiteral("bDone"));
     insert(false);
-    EXPECT_EQ(platform.entries, (QStringList{QStringLiteral("clipboard If bDone Then\r\n Exit Sub"),
-                                             QStringLiteral("events"), QStringLiteral("events")}));
+    EXPECT_EQ(platform.entries,
+              (QStringList{QStringLiteral("clipboard If bDone Then\r\n    Exit Sub"),
+                           QStringLiteral("events"), QStringLiteral("events")}));
     EXPECT_TRUE(ide->inserted.empty());
     EXPECT_TRUE(tempFiles().isEmpty());
     EXPECT_TRUE(messages.shown().empty());

@@ -63,9 +63,9 @@ TEST_F(InsertCodeRoad, InsertAfterDeclarationsEndToEnd)
     insertCode();
     EXPECT_EQ(driver.pending(), 0u);
 
-    // The tab stands at offset 46 of the whole text: two spaces to the next stop.
+    // The tab starts its line: four spaces, whatever the lines before it hold.
     EXPECT_EQ(inserted(), QStringList{QStringLiteral("' clsOrder\r\nProperty Get Total() As "
-                                                     "Currency\r\n  Total = mTotal\r\nEnd "
+                                                     "Currency\r\n    Total = mTotal\r\nEnd "
                                                      "Property\r\n")});
     EXPECT_EQ(host.log.filter(QStringLiteral("InsertFile")),
               QStringList{QStringLiteral("InsertFile Module1")});
