@@ -17,6 +17,8 @@
 #include "platform/system/PendingEvents.h"
 #include "platform/system/Qpro32.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 
 namespace tw {
@@ -67,8 +69,9 @@ QString CodeInsertion::processedText(const QString &code, const std::array<Varia
 QString CodeInsertion::temporaryFolder()
 {
     QString folder = Environ(QStringLiteral("temp"));
+    // Not the root of the current drive, where a user cannot write.
     if (folder.isEmpty())
-        return qpro32::GetVol(QString()) + kPathSeparator;
+        folder = QDir::tempPath();
     if (!folder.endsWith(kPathSeparator))
         folder += kPathSeparator;
     return folder;
@@ -103,16 +106,20 @@ void CodeInsertion::run(dao::DataControlModel &data, bool vbAfterDecl) const
 void CodeInsertion::insertAfterDeclarations(const QString &text, const ErrorPrompt &prompt) const
 {
     const QString folder = temporaryFolder();
-    // The name is chosen and the file created in one step: the file is created only when the
-    // name is still free (and is no link planted in a shared folder), so a Retry looks again.
+    // Each name of the chain is tried by creating the file only if nothing stands there: a
+    // name taken by anything (another user's file, a folder, a link planted in a shared
+    // folder, even one that leads nowhere) passes to the next, with no gap between test and
+    // creation. A Retry starts again from the clock.
     QString path;
     if (!prompt.attempt([&] {
             path.clear();
-            const QString name = UniqueTempName(folder);
-            if (name.isEmpty())
-                return;
-            CreateExclusiveFile(folder + name, text + QStringLiteral("\r\n"));
-            path = folder + name;
+            const QStringList names = TempNameChain(QDateTime::currentDateTime());
+            for (const QString &name : names) {
+                if (CreateExclusiveFile(folder + name, text + QStringLiteral("\r\n"))) {
+                    path = folder + name;
+                    return;
+                }
+            }
         }))
         return;
     if (path.isEmpty())

@@ -44,8 +44,8 @@ public:
     // The template filled in, every "@" turned into a tab and the tabs expanded to stops four
     // characters apart. Raises what the filling raises.
     static QString processedText(const QString &code, const std::array<Variant, 9> &values);
-    // The folder of the temporary file, ending in the separator: the variable "temp", else the
-    // mount point of the current folder.
+    // The folder of the temporary file, ending in the separator: the variable "temp" (TMPDIR
+    // standing in for it), else the system's temporary folder.
     static QString temporaryFolder();
 
 private:
