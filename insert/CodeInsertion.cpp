@@ -77,33 +77,30 @@ QString CodeInsertion::temporaryFolder()
     return folder;
 }
 
-void CodeInsertion::run(dao::DataControlModel &data, bool vbAfterDecl) const
+bool CodeInsertion::run(dao::DataControlModel &data, bool vbAfterDecl) const
 {
     const ErrorPrompt prompt(m_messages, QStringLiteral("fwLt_insertCode"), QString());
 
     // The typed values go into the row first: they are what the dialog shows next time, also
     // when nothing is inserted.
     if (!prompt.attempt([&] { data.updateRecord(); }))
-        return;
+        return false;
     QString code;
     if (!prompt.attempt([&] { code = rowOf(data).Collect(CodeBlocksTable::code()).joinText(); }))
-        return;
+        return false;
     if (code.isEmpty())
-        return;
+        return false;
     std::array<Variant, 9> values;
     if (!prompt.attempt([&] { values = valuesOf(rowOf(data)); }))
-        return;
+        return false;
     QString text;
     if (!prompt.attempt([&] { text = processedText(code, values); }))
-        return;
+        return false;
 
-    if (vbAfterDecl)
-        insertAfterDeclarations(text, prompt);
-    else
-        putOnClipboard(text, prompt);
+    return vbAfterDecl ? insertAfterDeclarations(text, prompt) : putOnClipboard(text, prompt);
 }
 
-void CodeInsertion::insertAfterDeclarations(const QString &text, const ErrorPrompt &prompt) const
+bool CodeInsertion::insertAfterDeclarations(const QString &text, const ErrorPrompt &prompt) const
 {
     const QString folder = temporaryFolder();
     // Each name of the chain is tried by creating the file only if nothing stands there: a
@@ -121,14 +118,16 @@ void CodeInsertion::insertAfterDeclarations(const QString &text, const ErrorProm
                 }
             }
         }))
-        return;
+        return false;
     if (path.isEmpty())
-        return; // no free name: nothing to insert, nothing to report
+        return false; // no free name: nothing to insert, nothing to report
 
+    bool inserted = false;
     try {
         required(required(required(m_ide).ActiveProject()).GetSelectedComponents())
             .Item(0)
             ->InsertFile(path);
+        inserted = true;
     } catch (const PlatformError &error) {
         reportRefusedInsertion(error.description());
     } catch (const std::exception &error) {
@@ -140,6 +139,7 @@ void CodeInsertion::insertAfterDeclarations(const QString &text, const ErrorProm
             m_messages.show(QStringLiteral("Error deleting temp file"), MsgStyle::Exclamation,
                             productTitle());
     });
+    return inserted;
 }
 
 void CodeInsertion::reportRefusedInsertion(const QString &description) const
@@ -150,14 +150,15 @@ void CodeInsertion::reportRefusedInsertion(const QString &description) const
     });
 }
 
-void CodeInsertion::putOnClipboard(const QString &text, const ErrorPrompt &prompt) const
+bool CodeInsertion::putOnClipboard(const QString &text, const ErrorPrompt &prompt) const
 {
     if (!prompt.attempt([&] { m_clipboard.SetText(text); }))
-        return;
+        return false;
     // Twice, as the clipboard change and what it sets off may each queue more messages.
     for (int round = 0; round < 2; ++round)
         if (!prompt.attempt([&] { m_events.process(); }))
-            return;
+            return false; // the user chose to stop: no paste
+    return true;
 }
 
 } // namespace tw

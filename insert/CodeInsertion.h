@@ -36,8 +36,10 @@ public:
                   std::shared_ptr<vbide::Application> ide);
 
     // `data` is the dialog's data control on the block's row. vbAfterDecl: true inserts after
-    // the declarations, false puts the text on the clipboard.
-    void run(dao::DataControlModel &data, bool vbAfterDecl) const;
+    // the declarations, false puts the text on the clipboard. True when the text reached its
+    // place: the IDE took the file, or the clipboard holds this text (so that a paste pastes
+    // it). False when nothing was to be inserted or the insertion ended early.
+    bool run(dao::DataControlModel &data, bool vbAfterDecl) const;
 
     // The values of <#1#> ... <#9#>: "last par1 val" ... "last par8 val", then "module name".
     static std::array<Variant, 9> valuesOf(dao::Recordset &row);
@@ -49,8 +51,8 @@ public:
     static QString temporaryFolder();
 
 private:
-    void insertAfterDeclarations(const QString &text, const ErrorPrompt &prompt) const;
-    void putOnClipboard(const QString &text, const ErrorPrompt &prompt) const;
+    bool insertAfterDeclarations(const QString &text, const ErrorPrompt &prompt) const;
+    bool putOnClipboard(const QString &text, const ErrorPrompt &prompt) const;
     void reportRefusedInsertion(const QString &description) const;
 
     MessageBox &m_messages;
