@@ -46,9 +46,14 @@ QString ExpandTabs(const QString &text, std::int16_t tabWidth)
             *out++ = *in++;
         if (in == end || *in == u'\0')
             break;
-        const char16_t *const lineBreak = findLastEither(unsearched, out, u'\r', u'\n');
-        if (lineBreak != out)
-            lineStart = lineBreak + 1;
+        // Most tabs start their line, right after its break.
+        if (out != unsearched && (out[-1] == u'\n' || out[-1] == u'\r')) {
+            lineStart = out;
+        } else {
+            const char16_t *const lineBreak = findLastEither(unsearched, out, u'\r', u'\n', begin);
+            if (lineBreak != out)
+                lineStart = lineBreak + 1;
+        }
         const std::size_t offset = std::size_t(out - lineStart);
         const std::size_t column = widthIsPowerOfTwo ? offset & (width - 1) : offset % width;
         // Whole blocks of spaces, like the text: cheaper than a loop of varying length.
