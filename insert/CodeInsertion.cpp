@@ -17,6 +17,8 @@
 #include "platform/system/PendingEvents.h"
 #include "platform/system/Qpro32.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 
 namespace tw {
@@ -67,61 +69,65 @@ QString CodeInsertion::processedText(const QString &code, const std::array<Varia
 QString CodeInsertion::temporaryFolder()
 {
     QString folder = Environ(QStringLiteral("temp"));
+    // Not the root of the current drive, where a user cannot write.
     if (folder.isEmpty())
-        return qpro32::GetVol(QString()) + kPathSeparator;
+        folder = QDir::tempPath();
     if (!folder.endsWith(kPathSeparator))
         folder += kPathSeparator;
     return folder;
 }
 
-void CodeInsertion::run(dao::DataControlModel &data, bool vbAfterDecl) const
+bool CodeInsertion::run(dao::DataControlModel &data, bool vbAfterDecl) const
 {
     const ErrorPrompt prompt(m_messages, QStringLiteral("fwLt_insertCode"), QString());
 
     // The typed values go into the row first: they are what the dialog shows next time, also
     // when nothing is inserted.
     if (!prompt.attempt([&] { data.updateRecord(); }))
-        return;
+        return false;
     QString code;
     if (!prompt.attempt([&] { code = rowOf(data).Collect(CodeBlocksTable::code()).joinText(); }))
-        return;
+        return false;
     if (code.isEmpty())
-        return;
+        return false;
     std::array<Variant, 9> values;
     if (!prompt.attempt([&] { values = valuesOf(rowOf(data)); }))
-        return;
+        return false;
     QString text;
     if (!prompt.attempt([&] { text = processedText(code, values); }))
-        return;
+        return false;
 
-    if (vbAfterDecl)
-        insertAfterDeclarations(text, prompt);
-    else
-        putOnClipboard(text, prompt);
+    return vbAfterDecl ? insertAfterDeclarations(text, prompt) : putOnClipboard(text, prompt);
 }
 
-void CodeInsertion::insertAfterDeclarations(const QString &text, const ErrorPrompt &prompt) const
+bool CodeInsertion::insertAfterDeclarations(const QString &text, const ErrorPrompt &prompt) const
 {
     const QString folder = temporaryFolder();
-    // The name is chosen and the file created in one step: the file is created only when the
-    // name is still free (and is no link planted in a shared folder), so a Retry looks again.
+    // Each name of the chain is tried by creating the file only if nothing stands there: a
+    // name taken by anything (another user's file, a folder, a link planted in a shared
+    // folder, even one that leads nowhere) passes to the next, with no gap between test and
+    // creation. A Retry starts again from the clock.
     QString path;
     if (!prompt.attempt([&] {
             path.clear();
-            const QString name = UniqueTempName(folder);
-            if (name.isEmpty())
-                return;
-            CreateExclusiveFile(folder + name, text + QStringLiteral("\r\n"));
-            path = folder + name;
+            const QStringList names = TempNameChain(QDateTime::currentDateTime());
+            for (const QString &name : names) {
+                if (CreateExclusiveFile(folder + name, text + QStringLiteral("\r\n"))) {
+                    path = folder + name;
+                    return;
+                }
+            }
         }))
-        return;
+        return false;
     if (path.isEmpty())
-        return; // no free name: nothing to insert, nothing to report
+        return false; // no free name: nothing to insert, nothing to report
 
+    bool inserted = false;
     try {
         required(required(required(m_ide).ActiveProject()).GetSelectedComponents())
             .Item(0)
             ->InsertFile(path);
+        inserted = true;
     } catch (...) {
         reportRefusedInsertion(caughtError().description());
     }
@@ -131,6 +137,7 @@ void CodeInsertion::insertAfterDeclarations(const QString &text, const ErrorProm
             m_messages.show(QStringLiteral("Error deleting temp file"), MsgStyle::Exclamation,
                             productTitle());
     });
+    return inserted;
 }
 
 void CodeInsertion::reportRefusedInsertion(const QString &description) const
@@ -141,14 +148,15 @@ void CodeInsertion::reportRefusedInsertion(const QString &description) const
     });
 }
 
-void CodeInsertion::putOnClipboard(const QString &text, const ErrorPrompt &prompt) const
+bool CodeInsertion::putOnClipboard(const QString &text, const ErrorPrompt &prompt) const
 {
     if (!prompt.attempt([&] { m_clipboard.SetText(text); }))
-        return;
+        return false;
     // Twice, as the clipboard change and what it sets off may each queue more messages.
     for (int round = 0; round < 2; ++round)
         if (!prompt.attempt([&] { m_events.process(); }))
-            return;
+            return false; // the user chose to stop: no paste
+    return true;
 }
 
 } // namespace tw

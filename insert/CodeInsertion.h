@@ -36,21 +36,23 @@ public:
                   std::shared_ptr<vbide::Application> ide);
 
     // `data` is the dialog's data control on the block's row. vbAfterDecl: true inserts after
-    // the declarations, false puts the text on the clipboard.
-    void run(dao::DataControlModel &data, bool vbAfterDecl) const;
+    // the declarations, false puts the text on the clipboard. True when the text reached its
+    // place: the IDE took the file, or the clipboard holds this text (so that a paste pastes
+    // it). False when nothing was to be inserted or the insertion ended early.
+    bool run(dao::DataControlModel &data, bool vbAfterDecl) const;
 
     // The values of <#1#> ... <#9#>: "last par1 val" ... "last par8 val", then "module name".
     static std::array<Variant, 9> valuesOf(dao::Recordset &row);
     // The template filled in, every "@" turned into a tab and the tabs expanded to stops four
     // characters apart. Raises what the filling raises.
     static QString processedText(const QString &code, const std::array<Variant, 9> &values);
-    // The folder of the temporary file, ending in the separator: the variable "temp", else the
-    // mount point of the current folder.
+    // The folder of the temporary file, ending in the separator: the variable "temp" (TMPDIR
+    // standing in for it), else the system's temporary folder.
     static QString temporaryFolder();
 
 private:
-    void insertAfterDeclarations(const QString &text, const ErrorPrompt &prompt) const;
-    void putOnClipboard(const QString &text, const ErrorPrompt &prompt) const;
+    bool insertAfterDeclarations(const QString &text, const ErrorPrompt &prompt) const;
+    bool putOnClipboard(const QString &text, const ErrorPrompt &prompt) const;
     void reportRefusedInsertion(const QString &description) const;
 
     MessageBox &m_messages;

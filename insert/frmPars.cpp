@@ -142,17 +142,19 @@ void frmPars::fwInit_controls()
 
 void frmPars::btnComm_Click(int Index)
 {
+    // A failed or empty insertion still closes the dialog, as a successful one does.
+    bTextOnClipboard = false;
     if (Index == kInsertAfterDeclarations)
         fwLt_insertCode(true);
     else if (Index == kPasteAtCursor)
-        fwLt_insertCode(false);
+        bTextOnClipboard = fwLt_insertCode(false);
     nButton = std::int16_t(Index);
     hide();
 }
 
-void frmPars::fwLt_insertCode(bool vbAfterDecl)
+bool frmPars::fwLt_insertCode(bool vbAfterDecl)
 {
-    CodeInsertion(services().messageBox, m_insert.clipboard, m_insert.events, gVBInst)
+    return CodeInsertion(services().messageBox, m_insert.clipboard, m_insert.events, gVBInst)
         .run(Data1().model(), vbAfterDecl);
 }
 
@@ -160,7 +162,9 @@ void frmPars::Display(const std::shared_ptr<twSnip> &rAppClass)
 {
     rConnect = rAppClass;
     showModal();
-    if (nButton == kPasteAtCursor) {
+    // Without this insertion's text on the clipboard the keystroke would paste whatever the
+    // clipboard held before into the user's code.
+    if (nButton == kPasteAtCursor && bTextOnClipboard) {
         // The paste lands wherever the focus is: a failed focus change does not stop it.
         ignoringErrors([] {
             if (!gVBInst)

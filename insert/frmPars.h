@@ -32,9 +32,9 @@ public:
     void fwInit_controls();
     void fwInit_data() {}
     void fwInit_params() {}
-    // Shows the dialog modally; after "&Paste at cursor" gives the focus to the IDE's active
-    // form and sends Ctrl+V (errors of both ignored); then unloads. An error of the showing or
-    // the load reaches the caller.
+    // Shows the dialog modally; after "&Paste at cursor" whose text reached the clipboard gives
+    // the focus to the IDE's active form and sends Ctrl+V (errors of both ignored); then
+    // unloads. An error of the showing or the load reaches the caller.
     void Display(const std::shared_ptr<twSnip> &rAppClass);
 
     std::int16_t button() const { return nButton; }
@@ -47,7 +47,8 @@ protected:
 
 private:
     void btnComm_Click(int Index);
-    void fwLt_insertCode(bool vbAfterDecl);
+    // True when the text reached its place (the IDE, or the clipboard).
+    bool fwLt_insertCode(bool vbAfterDecl);
     DataControl &Data1();
     BoundTextBox &txtPar(int index);
     Label &lblPar(int index);
@@ -55,6 +56,8 @@ private:
     InsertServices m_insert;
     std::shared_ptr<twSnip> rConnect;
     std::int16_t nButton = 0;
+    // The clipboard holds the text of this dialog's insertion: only then is it pasted.
+    bool bTextOnClipboard = false;
 };
 
 } // namespace tw

@@ -37,6 +37,23 @@ public:
         return kSize;
     }
 
+    // The index of the last unit equal to `a` or `b`, -1 when there is none.
+    int lastIndexOfEither(char16_t a, char16_t b) const
+    {
+        // Narrowed to a byte a lane (one pack instruction on SSE2 and NEON), one word to scan.
+        using Bytes = std::int8_t __attribute__((vector_size(8)));
+        const auto hits = (m_units == broadcast(a)) | (m_units == broadcast(b));
+        const Bytes narrow = __builtin_convertvector(hits, Bytes);
+        std::uint64_t lanes = 0;
+        std::memcpy(&lanes, &narrow, sizeof lanes);
+        if (lanes == 0)
+            return -1;
+        if constexpr (std::endian::native == std::endian::little)
+            return (63 - std::countl_zero(lanes)) / 8;
+        else
+            return (63 - std::countr_zero(lanes)) / 8;
+    }
+
 private:
     // The lowest-addressed of the four 16-bit lanes of `hits` that is set.
     static int firstLane(std::uint64_t hits)
@@ -46,7 +63,6 @@ private:
         else
             return std::countl_zero(hits) / 16;
     }
-
     explicit CharBlock(Units units) : m_units(units) {}
 
     static Units broadcast(char16_t unit)
@@ -68,6 +84,33 @@ inline const char16_t *findEither(const char16_t *from, const char16_t *end, cha
     for (; from != end; ++from) {
         if (*from == a || *from == b)
             return from;
+    }
+    return end;
+}
+
+// The last unit in [from, end) equal to `a` or `b`, or `end` when there is none. The units in
+// [readable, from) may be read too (and are not matched): a short range is then one block.
+inline const char16_t *findLastEither(const char16_t *from, const char16_t *end, char16_t a,
+                                      char16_t b, const char16_t *readable)
+{
+    if (end - from < CharBlock::kSize) {
+        if (end - readable >= CharBlock::kSize) {
+            const char16_t *const block = end - CharBlock::kSize;
+            const int at = CharBlock(block).lastIndexOfEither(a, b);
+            return at >= 0 && block + at >= from ? block + at : end;
+        }
+        for (const char16_t *p = end; p != from;) {
+            if (*--p == a || *p == b)
+                return p;
+        }
+        return end;
+    }
+    for (const char16_t *stop = end; stop != from;) {
+        // The last block may overlap the one before it, whose units held no match.
+        stop = stop - from >= CharBlock::kSize ? stop - CharBlock::kSize : from;
+        const int at = CharBlock(stop).lastIndexOfEither(a, b);
+        if (at >= 0)
+            return stop + at;
     }
     return end;
 }

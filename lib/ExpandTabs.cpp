@@ -20,13 +20,16 @@ QString ExpandTabs(const QString &text, std::int16_t tabWidth)
     const std::size_t width = std::size_t(tabWidth);
     const bool widthIsPowerOfTwo = std::has_single_bit(width);
 
-    // One pass that writes each character once. A tab's stop follows its offset in the
-    // expanded text, which is the number of characters written so far; the expansion ends at
-    // the first NUL. Text and spaces are written a block at a time, so the result has room for
-    // one block more than the expanded text.
+    // One pass that writes each character once. A tab's stop follows its column: the number of
+    // characters written since the last line break (CR or LF; CR LF is one break). The break is
+    // looked for only in what was written since the previous tab, so each character is looked
+    // at once more at most. The expansion ends at the first NUL. Text and spaces are written a
+    // block at a time, so the result has room for one block more than the expanded text.
     QString result(text.size() + qsizetype(width - 1) * tabs + CharBlock::kSize, Qt::Uninitialized);
     char16_t *const begin = reinterpret_cast<char16_t *>(result.data());
     char16_t *out = begin;
+    const char16_t *lineStart = begin;
+    const char16_t *unsearched = begin; // where the search for the last line break resumes
     const CharBlock blanks = CharBlock::filledWith(u' ');
     const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
     const char16_t *const end = in + text.size();
@@ -43,13 +46,22 @@ QString ExpandTabs(const QString &text, std::int16_t tabWidth)
             *out++ = *in++;
         if (in == end || *in == u'\0')
             break;
-        const std::size_t offset = std::size_t(out - begin);
+        // Most tabs start their line, right after its break.
+        if (out != unsearched && (out[-1] == u'\n' || out[-1] == u'\r')) {
+            lineStart = out;
+        } else {
+            const char16_t *const lineBreak = findLastEither(unsearched, out, u'\r', u'\n', begin);
+            if (lineBreak != out)
+                lineStart = lineBreak + 1;
+        }
+        const std::size_t offset = std::size_t(out - lineStart);
         const std::size_t column = widthIsPowerOfTwo ? offset & (width - 1) : offset % width;
         // Whole blocks of spaces, like the text: cheaper than a loop of varying length.
         const std::size_t spaces = width - column;
         for (std::size_t written = 0; written < spaces; written += CharBlock::kSize)
             blanks.storeTo(out + written);
         out += spaces;
+        unsearched = out;
         ++in;
     }
     result.truncate(out - begin);

@@ -1,28 +1,27 @@
 #include "lib/UniqueTempName.h"
 
-#include "lib/FileExists.h"
+#include "lib/EntryExists.h"
 
 namespace tw {
 
-namespace {
-
-// The pattern "ddmmhhmm.yyy": "yyy" reads as a two-digit year followed by the day of the year.
-QString formattedName(const QDateTime &now)
+QStringList TempNameChain(const QDateTime &now)
 {
-    const QDate date = now.date();
-    return now.toString(QStringLiteral("ddMMHHmm.yy")) + QString::number(date.dayOfYear());
+    // The pattern "ddmmhhmm.yyy": "yyy" reads as a two-digit year followed by the day of the year.
+    QString name =
+        now.toString(QStringLiteral("ddMMHHmm.yy")) + QString::number(now.date().dayOfYear());
+    QStringList names{name};
+    for (char digit = '0'; digit <= '8'; ++digit) {
+        name[0] = QLatin1Char(digit);
+        names.append(name);
+    }
+    return names;
 }
-
-} // namespace
 
 QString UniqueTempName(const QString &folder, const QDateTime &now)
 {
-    QString name = formattedName(now);
-    if (FileExists(folder + name) == 0)
-        return name;
-    for (char digit = '0'; digit <= '8'; ++digit) {
-        name[0] = QLatin1Char(digit);
-        if (FileExists(folder + name) == 0)
+    const QStringList names = TempNameChain(now);
+    for (const QString &name : names) {
+        if (!EntryExists(folder + name))
             return name;
     }
     return {};

@@ -13,7 +13,8 @@ public:
     Clipboard &operator=(const Clipboard &) = delete;
     virtual ~Clipboard() = default;
 
-    // Replaces whatever the clipboard holds with `text`.
+    // Replaces whatever the clipboard holds with `text`; raises 521 when the clipboard does not
+    // hold it afterwards.
     virtual void SetText(const QString &text) = 0;
     // The text the clipboard holds; the empty string when it holds none.
     virtual QString GetText() const = 0;

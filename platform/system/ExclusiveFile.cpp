@@ -18,7 +18,6 @@ int errorNumberFor(int osError)
 {
     switch (osError) {
     case EEXIST:
-    case ELOOP: // O_NOFOLLOW met a symbolic link
         return Err::FileAlreadyExists;
     case ENOENT:
     case ENOTDIR:
@@ -61,7 +60,7 @@ bool writeAll(int fd, const QByteArray &bytes)
 
 } // namespace
 
-void CreateExclusiveFile(const QString &path, const QString &text)
+bool CreateExclusiveFile(const QString &path, const QString &text)
 {
     if (path.isEmpty() || path.contains(QChar(0)))
         throw PlatformError(
@@ -69,10 +68,15 @@ void CreateExclusiveFile(const QString &path, const QString &text)
             QStringLiteral("%1: '%2'")
                 .arg(PlatformError::standardDescription(Err::BadFileNameOrNumber), path));
     const QByteArray name = QFile::encodeName(path);
+    // O_EXCL fails on whatever stands at the name and follows no link there; a loop of links
+    // in the folder's path is an error of the path (ELOOP), not a taken name.
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           S_IRUSR | S_IWUSR);
-    if (fd < 0)
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return false;
         raise(errno, path);
+    }
     // The umask may have taken bits away; the mode must not depend on it.
     bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && writeAll(fd, text.toUtf8());
     int osError = ok ? 0 : errno;
@@ -85,6 +89,7 @@ void CreateExclusiveFile(const QString &path, const QString &text)
         ::unlink(name.constData());
         raise(osError, path);
     }
+    return true;
 }
 
 } // namespace tw

@@ -9,6 +9,8 @@ namespace tw {
 
 namespace {
 
+constexpr int kCantOpenClipboard = 521;
+
 QClipboard &clipboard()
 {
     QClipboard *board = QGuiApplication::clipboard();
@@ -21,7 +23,12 @@ QClipboard &clipboard()
 
 void QtClipboard::SetText(const QString &text)
 {
-    clipboard().setText(text);
+    QClipboard &board = clipboard();
+    board.setText(text);
+    // Setting reports nothing when the system refuses: only reading it back tells.
+    if (board.text() != text)
+        throw PlatformError(kCantOpenClipboard,
+                            QStringLiteral("Can't open Clipboard: it does not take the text"));
 }
 
 QString QtClipboard::GetText() const

@@ -36,31 +36,31 @@ const QString kProgId = QStringLiteral("twSnipvault32.twSnip");
 const QString kSubmenu = QStringLiteral("Tarrowind Snipvault");
 
 // "Error handler for a Sub" for SaveOrders in frmOrders. Its tabs stop every four characters
-// counted from the start of the whole block, line ends included, so the indents differ.
+// counted from the start of each line, so every "@" at a line start indents by four.
 const QStringList kSubBlock{
     QStringLiteral("Public Sub SaveOrders()"),
-    QStringLiteral("   On Error GoTo SaveOrders_Error"),
+    QStringLiteral("    On Error GoTo SaveOrders_Error"),
     QStringLiteral("    "),
     QStringLiteral("SaveOrders_Exit:"),
     QStringLiteral("    Exit Sub"),
     QStringLiteral("SaveOrders_Error:"),
-    QStringLiteral("   MsgBox \"Error in 'SaveOrders' in module 'frmOrders'\" & vbCrLf & \"Err: "
+    QStringLiteral("    MsgBox \"Error in 'SaveOrders' in module 'frmOrders'\" & vbCrLf & \"Err: "
                    "\" & Err.Number & \" - \" & Err.Description, vbExclamation"),
-    QStringLiteral(" Resume SaveOrders_Exit"),
+    QStringLiteral("    Resume SaveOrders_Exit"),
     QStringLiteral("End Sub"),
 };
 
 // "Error handler for a Function" for OrderTotal As Currency in frmOrders.
 const QStringList kFunctionBlock{
     QStringLiteral("Public Function OrderTotal() As Currency"),
-    QStringLiteral("  On Error GoTo OrderTotal_Error"),
+    QStringLiteral("    On Error GoTo OrderTotal_Error"),
     QStringLiteral("    "),
     QStringLiteral("OrderTotal_Exit:"),
     QStringLiteral("    Exit Function"),
     QStringLiteral("OrderTotal_Error:"),
-    QStringLiteral("  MsgBox \"Error in 'OrderTotal' in module 'frmOrders'\" & vbCrLf & \"Err: "
+    QStringLiteral("    MsgBox \"Error in 'OrderTotal' in module 'frmOrders'\" & vbCrLf & \"Err: "
                    "\" & Err.Number & \" - \" & Err.Description, vbExclamation"),
-    QStringLiteral(" Resume OrderTotal_Exit"),
+    QStringLiteral("    Resume OrderTotal_Exit"),
     QStringLiteral("End Function"),
 };
 

@@ -11,8 +11,8 @@
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/PlatformError.h"
 #include "platform/system/PathSeparator.h"
-#include "platform/system/Qpro32.h"
 #include "support/TestEnvironment.h"
+#include "support/Unprivileged.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -20,12 +20,17 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tw::test {
 namespace {
@@ -167,7 +172,7 @@ Block procedureBlock()
 }
 
 // The whole insertion: the typed values are saved, the template filled with the row's values,
-// "@" expanded to the tab stops of the whole text, and the file, UTF-8 with a line break at
+// "@" expanded to the tab stops of its line, and the file, UTF-8 with a line break at
 // the end and private to the user, is inserted and then removed.
 TEST_F(CodeInsertionTest, AfterDeclarationsSavesFillsInsertsAndRemovesTheFile)
 {
@@ -177,11 +182,11 @@ TEST_F(CodeInsertionTest, AfterDeclarationsSavesFillsInsertsAndRemovesTheFile)
     type(kModuleBox, QStringLiteral("Module1"));
     insert(true);
 
-    // Tab stops count over the whole text: "Sub Module1_Inité()\r\n" is 21 characters, so the
-    // first tab stands at offset 21 (3 spaces), the second at offset 41 (3 spaces).
+    // Tab stops count from the start of each line, whatever the lines before hold: the first
+    // tab starts its line (4 spaces), the second follows "xy" (2 spaces).
     EXPECT_EQ(insertedTexts(),
               QStringList{QStringLiteral(
-                  "Sub Module1_Init\u00e9()\r\n   Dim n As Long\r\nxy   z!\r\nEnd Sub\r\n")});
+                  "Sub Module1_Init\u00e9()\r\n    Dim n As Long\r\nxy  z!\r\nEnd Sub\r\n")});
     ASSERT_EQ(ide->inserted.size(), 1u);
     EXPECT_EQ(QFileInfo(ide->inserted[0].path).absolutePath(), env.tempFolder());
     EXPECT_EQ(ide->inserted[0].permissions, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -260,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
                  QStringLiteral("\tA\r\nBC\tD"),
                  {},
                  {},
-                 QStringLiteral("    A\r\nBC   D")}),
+                 QStringLiteral("    A\r\nBC  D")}),
     [](const testing::TestParamInfo<TextCase> &param) { return std::string(param.param.name); });
 
 // A block without a template: the values are kept for next time, and nothing else happens.
@@ -296,8 +301,9 @@ TEST_F(CodeInsertionTest, PasteAtCursorPutsTheTextOnTheClipboard)
     const std::int32_t id = open(block);
     type(0, QStringLiteral("bDone"));
     insert(false);
-    EXPECT_EQ(platform.entries, (QStringList{QStringLiteral("clipboard If bDone Then\r\n Exit Sub"),
-                                             QStringLiteral("events"), QStringLiteral("events")}));
+    EXPECT_EQ(platform.entries,
+              (QStringList{QStringLiteral("clipboard If bDone Then\r\n    Exit Sub"),
+                           QStringLiteral("events"), QStringLiteral("events")}));
     EXPECT_TRUE(ide->inserted.empty());
     EXPECT_TRUE(tempFiles().isEmpty());
     EXPECT_TRUE(messages.shown().empty());
@@ -366,6 +372,32 @@ TEST_F(CodeInsertionTest, AFileThatCannotBeRemovedIsReported)
     EXPECT_EQ(ide->inserted.size(), 1u);
 }
 
+// The ten names of the temporary file at the time `at`, in the order they are tried.
+QStringList namesAt(const QDateTime &at)
+{
+    QString name =
+        at.toString(QStringLiteral("ddMMHHmm.yy")) + QString::number(at.date().dayOfYear());
+    QStringList names{name};
+    for (char digit = '0'; digit <= '8'; ++digit) {
+        name[0] = QLatin1Char(digit);
+        names.append(name);
+    }
+    return names;
+}
+
+// The first two different names of this minute and of the next (should the clock turn while
+// the test runs) go to `plant`.
+void plantAtTheFirstNames(const std::function<void(const QString &name)> &plant)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const QDateTime &at : {now, now.addSecs(60)}) {
+        QStringList names = namesAt(at);
+        names.removeDuplicates();
+        plant(names[0]);
+        plant(names[1]);
+    }
+}
+
 // All ten names of this minute (and of the next, should the clock turn) are taken: nothing is
 // inserted and nothing is said.
 TEST_F(CodeInsertionTest, NoFreeTemporaryNameInsertsNothingSilently)
@@ -373,19 +405,118 @@ TEST_F(CodeInsertionTest, NoFreeTemporaryNameInsertsNothingSilently)
     open(procedureBlock());
     const QDateTime now = QDateTime::currentDateTime();
     for (const QDateTime &at : {now, now.addSecs(60)}) {
-        QString name =
-            at.toString(QStringLiteral("ddMMHHmm.yy")) + QString::number(at.date().dayOfYear());
-        writeFile(env.tempFolder() + QLatin1Char('/') + name, "taken");
-        for (char digit = '0'; digit <= '8'; ++digit) {
-            name[0] = QLatin1Char(digit);
+        for (const QString &name : namesAt(at))
             writeFile(env.tempFolder() + QLatin1Char('/') + name, "taken");
-        }
     }
     const QStringList before = tempFiles();
     insert(true);
     EXPECT_TRUE(ide->inserted.empty());
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_EQ(tempFiles(), before);
+}
+
+// Whatever stands at a name takes it, also what cannot be opened as a file: the insertion goes on
+// with the next name of the chain instead of failing on the name (58, "File already exists")
+// until the clock moves on.
+struct TakenCase
+{
+    const char *name;
+    std::function<void(const QString &path, const QString &elsewhere)> plant;
+};
+
+class TakenName : public CodeInsertionTest, public testing::WithParamInterface<TakenCase>
+{
+};
+
+TEST_P(TakenName, IsPassedOverForTheNextNameOfTheChain)
+{
+    const QString folder = env.tempFolder();
+    const QString elsewhere = env.root() + QStringLiteral("/elsewhere");
+    QDir().mkpath(elsewhere);
+    plantAtTheFirstNames([&](const QString &name) {
+        GetParam().plant(folder + QLatin1Char('/') + name, elsewhere);
+    });
+    open(procedureBlock());
+    const QStringList before = tempFiles();
+    insert(true);
+
+    EXPECT_TRUE(messages.shown().empty())
+        << (messages.shown().empty() ? std::string() : messages.shown()[0].text.toStdString());
+    ASSERT_EQ(ide->inserted.size(), 1u);
+    EXPECT_EQ(QFileInfo(ide->inserted[0].path).absolutePath(), folder);
+    EXPECT_FALSE(before.contains(QFileInfo(ide->inserted[0].path).fileName()));
+    EXPECT_EQ(tempFiles(), before) << "the planted entries stay as they were";
+    EXPECT_TRUE(QDir(elsewhere).isEmpty()) << "nothing was written through a link";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TakenName,
+    testing::Values(TakenCase{"DanglingLink",
+                              [](const QString &path, const QString &elsewhere) {
+                                  ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/") +
+                                                              QFileInfo(path).fileName(),
+                                                          path));
+                              }},
+                    TakenCase{"LinkToAFolder",
+                              [](const QString &path, const QString &elsewhere) {
+                                  ASSERT_TRUE(QFile::link(elsewhere, path));
+                              }},
+                    TakenCase{"Folder", [](const QString &path,
+                                           const QString &) { ASSERT_TRUE(QDir().mkdir(path)); }}),
+    [](const testing::TestParamInfo<TakenCase> &param) { return std::string(param.param.name); });
+
+// Another user's private files at the names: this user cannot even read them, yet the names are
+// taken. As root: root's own files in a folder open to all with the sticky bit (as /tmp is),
+// and the insertion runs as the user nobody. As any other user: its own files that no one may
+// read stand in for them.
+TEST_F(CodeInsertionTest, AnotherUsersFilesAtTheNamesArePassedOver)
+{
+    const char *const kShared = "TW_TEST_SHARED_TEMP";
+    std::optional<QTemporaryDir> shared;
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet(kShared)) {
+        shared.emplace(QStringLiteral("/tmp/tw-shared-temp-XXXXXX"));
+        ASSERT_TRUE(shared->isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(shared->path()).constData(), 01777), 0);
+        // The unprivileged run starts a little later: its minute is planted too.
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const QDateTime &at : {now, now.addSecs(60), now.addSecs(120)}) {
+            QStringList names = namesAt(at);
+            names.removeDuplicates();
+            for (const QString &name : names.mid(0, 2)) {
+                const QString path = shared->path() + QLatin1Char('/') + name;
+                writeFile(path, "root's");
+                ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+            }
+        }
+        env.set(kShared, shared->path());
+    }
+    TW_RUN_UNPRIVILEGED();
+
+    QString folder = qEnvironmentVariable(kShared);
+    if (folder.isEmpty()) {
+        folder = env.tempFolder();
+        plantAtTheFirstNames([&](const QString &name) {
+            const QString path = folder + QLatin1Char('/') + name;
+            writeFile(path, "private");
+            ASSERT_TRUE(QFile::setPermissions(path, {}));
+        });
+    }
+    env.set("TEMP", folder);
+    const auto entries = [&] {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                      QDir::System);
+    };
+    const QStringList before = entries();
+    ASSERT_FALSE(before.isEmpty());
+    open(procedureBlock());
+    insert(true);
+
+    EXPECT_TRUE(messages.shown().empty())
+        << (messages.shown().empty() ? std::string() : messages.shown()[0].text.toStdString());
+    ASSERT_EQ(ide->inserted.size(), 1u);
+    EXPECT_EQ(QFileInfo(ide->inserted[0].path).absolutePath(), folder);
+    EXPECT_FALSE(before.contains(QFileInfo(ide->inserted[0].path).fileName()));
+    EXPECT_EQ(entries(), before);
 }
 
 // A temporary folder where no file can be made (missing, or a file in its place; root may
@@ -435,7 +566,7 @@ struct FolderCase
     const char *name;
     std::optional<QString> temp;   // the variable TEMP
     std::optional<QString> tmpdir; // TMPDIR, which stands in when no temp is set
-    QString expected;              // "<vol>" is the mount point of the current folder
+    QString expected;              // "<tmp>" is the system's temporary folder
 };
 
 class TemporaryFolder : public testing::TestWithParam<FolderCase>
@@ -449,7 +580,7 @@ TEST_P(TemporaryFolder, EndsInOneSeparator)
     env.set("TEMP", c.temp);
     env.set("TMPDIR", c.tmpdir);
     QString expected = c.expected;
-    expected.replace(QStringLiteral("<vol>"), qpro32::GetVol(QString()));
+    expected.replace(QStringLiteral("<tmp>"), QDir::tempPath());
     EXPECT_EQ(CodeInsertion::temporaryFolder(), expected);
 }
 
@@ -461,8 +592,25 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"TempWinsOverTmpdir", QStringLiteral("/a"), QStringLiteral("/b"),
                    QStringLiteral("/a/")},
         FolderCase{"TmpdirStandsIn", {}, QStringLiteral("/b"), QStringLiteral("/b/")},
-        FolderCase{"NoneGivesTheVolume", {}, {}, QStringLiteral("<vol>/")}),
+        // Not the root of the drive, where a user cannot write.
+        FolderCase{"NoneGivesTheSystemFolder", {}, {}, QStringLiteral("<tmp>/")},
+        FolderCase{"EmptyTempGivesTheSystemFolder", QString(), {}, QStringLiteral("<tmp>/")}),
     [](const testing::TestParamInfo<FolderCase> &param) { return std::string(param.param.name); });
+
+// With neither TEMP nor TMPDIR set, as on most desktops, the file goes to the system's
+// temporary folder and is gone afterwards.
+TEST_F(CodeInsertionTest, WithoutTemporaryVariablesTheSystemFolderTakesTheFile)
+{
+    env.set("TMPDIR", std::nullopt);
+    ASSERT_NE(QDir::tempPath(), QStringLiteral("/"));
+    open(procedureBlock());
+    insert(true);
+    EXPECT_TRUE(messages.shown().empty())
+        << (messages.shown().empty() ? std::string() : messages.shown()[0].text.toStdString());
+    ASSERT_EQ(ide->inserted.size(), 1u);
+    EXPECT_EQ(QFileInfo(ide->inserted[0].path).absolutePath(), QDir::tempPath());
+    EXPECT_FALSE(QFileInfo::exists(ide->inserted[0].path));
+}
 
 // Another program holds the row: the save fails with the lock error; Retry once the lock is
 // gone saves the values and goes on with the insertion.

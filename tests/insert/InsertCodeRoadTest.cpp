@@ -6,6 +6,11 @@
 #include "insert/frmPars.h"
 
 #include <QApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <optional>
 
 namespace tw::test {
 namespace {
@@ -63,9 +68,9 @@ TEST_F(InsertCodeRoad, InsertAfterDeclarationsEndToEnd)
     insertCode();
     EXPECT_EQ(driver.pending(), 0u);
 
-    // The tab stands at offset 46 of the whole text: two spaces to the next stop.
+    // The tab starts its line: four spaces, whatever the lines before it hold.
     EXPECT_EQ(inserted(), QStringList{QStringLiteral("' clsOrder\r\nProperty Get Total() As "
-                                                     "Currency\r\n  Total = mTotal\r\nEnd "
+                                                     "Currency\r\n    Total = mTotal\r\nEnd "
                                                      "Property\r\n")});
     EXPECT_EQ(host.log.filter(QStringLiteral("InsertFile")),
               QStringList{QStringLiteral("InsertFile Module1")});
@@ -200,6 +205,148 @@ TEST_F(InsertCodeRoad, ABadTemplatePromptsAndAbortClosesTheDialogs)
     EXPECT_EQ(library.field(gapped, QStringLiteral("last par2 val")),
               Variant(QStringLiteral("kept")));
     EXPECT_FALSE(forms.exists<frmPars>());
+}
+
+// An insertion that ends without its text, for each way it can fail: the error prompt (if any)
+// answered with Abort or Ignore. "Code" is the template as SQL, "<library>" in a prompt stands
+// for the library's path.
+struct FailureCase
+{
+    const char *name;
+    const char *code;
+    bool lockRow = false;
+    int clipboardFailures = 0;
+    int answer = 0;
+    const char *pastePrompt = nullptr;  // after "Err: "; none when null
+    const char *insertPrompt = nullptr; // the same for "&Insert after declarations"
+};
+
+// Another connection holds the library's write lock for as long as the object lives.
+class WriteLock
+{
+public:
+    explicit WriteLock(const QString &path) : m_name(QUuid::createUuid().toString())
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        EXPECT_TRUE(db.open());
+        QSqlQuery query(db);
+        EXPECT_TRUE(query.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        EXPECT_TRUE(query.exec(QStringLiteral("UPDATE CodeBlocks SET description = description")));
+    }
+    ~WriteLock()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name);
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    WriteLock(const WriteLock &) = delete;
+    WriteLock &operator=(const WriteLock &) = delete;
+
+private:
+    QString m_name;
+};
+
+class FailedInsertion : public InsertCodeRoad, public testing::WithParamInterface<FailureCase>
+{
+};
+
+// "&Paste at cursor" sends Ctrl+V only when the clipboard holds this insertion's text: after a
+// failed or empty insertion the keystroke would paste whatever the clipboard held before into
+// the user's code. Either button closes both dialogs as after success and keeps the values.
+TEST_P(FailedInsertion, SendsNoKeystrokeAndClosesTheDialogs)
+{
+    const FailureCase &c = GetParam();
+    library.execute(QStringLiteral("UPDATE CodeBlocks SET code = %1 WHERE \"id code\" = %2")
+                        .arg(QLatin1String(c.code))
+                        .arg(gapped));
+    for (const std::int16_t button : {frmPars::kInsertAfterDeclarations, frmPars::kPasteAtCursor}) {
+        SCOPED_TRACE(button == frmPars::kPasteAtCursor ? "&Paste at cursor"
+                                                       : "&Insert after declarations");
+        fake.messages.clear();
+        platform.entries.clear();
+        clipboard.failures = c.clipboardFailures;
+        const char *prompt = button == frmPars::kPasteAtCursor ? c.pastePrompt : c.insertPrompt;
+        std::vector<Shown> expected;
+        if (prompt != nullptr) {
+            QString text = QStringLiteral("Error in 'fwLt_insertCode' in module ''\r\nErr: ") +
+                           QString::fromUtf8(prompt);
+            text.replace(QStringLiteral("<library>"), library.path());
+            expected.push_back({text, 50, kAppTitle});
+            fake.messages.answer(c.answer);
+        }
+        const QString typed = QStringLiteral("typed %1").arg(button);
+        const int focusBefore = host.focusCount;
+        const std::size_t insertedBefore = inserted().size();
+
+        driver.on(kCodeSel, [](QWidget &w) { choose(w, 1); });
+        driver.on(kPars, [&](QWidget &w) {
+            typeInto(w, 1, typed);
+            ModalDriver::click(w, QStringLiteral("btnComm(%1)").arg(button));
+        });
+        {
+            std::optional<WriteLock> lock;
+            if (c.lockRow)
+                lock.emplace(library.path());
+            insertCode();
+        }
+
+        EXPECT_EQ(driver.pending(), 0u);
+        EXPECT_EQ(fake.messages.shown(), expected);
+        EXPECT_EQ(fake.messages.pendingAnswers(), 0u);
+        EXPECT_FALSE(platform.entries.contains(ctrlV()))
+            << platform.entries.join(u'|').toStdString();
+        EXPECT_EQ(host.focusCount, focusBefore);
+        EXPECT_EQ(clipboard.GetText(), QStringLiteral("held before"));
+        EXPECT_FALSE(forms.exists<frmPars>());
+        EXPECT_FALSE(forms.exists<frmCodeSel>());
+        EXPECT_TRUE(tempFiles().isEmpty());
+        // The clipboard plays no part in an insertion after the declarations.
+        const bool inserts = button == frmPars::kInsertAfterDeclarations && c.clipboardFailures > 0;
+        EXPECT_EQ(inserted().size(), insertedBefore + (inserts ? 1 : 0));
+        if (!c.lockRow) {
+            EXPECT_EQ(library.field(gapped, QStringLiteral("last par2 val")), Variant(typed));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedInsertion,
+    testing::Values(FailureCase{"PlaceholderNotADigitAbort", "'x = <#x#>'", false, 0,
+                                MsgAnswer::Abort, "13 - Type mismatch", "13 - Type mismatch"},
+                    FailureCase{"PlaceholderZeroIgnore", "'x = <#0#>'", false, 0, MsgAnswer::Ignore,
+                                "9 - Subscript out of range", "9 - Subscript out of range"},
+                    FailureCase{"LockedRowAbort", "'Beep'", true, 0, MsgAnswer::Abort,
+                                "3260 - Could not update '<library>'; currently locked by another "
+                                "connection.",
+                                "3260 - Could not update '<library>'; currently locked by another "
+                                "connection."},
+                    FailureCase{"ClipboardWriteFailsIgnore", "'Beep'", false, 1, MsgAnswer::Ignore,
+                                "521 - Can't open Clipboard", nullptr},
+                    FailureCase{"ClipboardWriteFailsAbort", "'Beep'", false, 1, MsgAnswer::Abort,
+                                "521 - Can't open Clipboard", nullptr},
+                    FailureCase{"EmptyTemplate", "''"}, FailureCase{"NullTemplate", "NULL"}),
+    [](const testing::TestParamInfo<FailureCase> &param) { return std::string(param.param.name); });
+
+// A clipboard write that failed once and succeeded on Retry: the text is there, so it is pasted.
+TEST_F(InsertCodeRoad, AClipboardWriteThatSucceedsOnRetryIsPasted)
+{
+    clipboard.failures = 1;
+    fake.messages.answer(MsgAnswer::Retry);
+    driver.on(kCodeSel, [](QWidget &w) { choose(w, 0); });
+    driver.on(kPars, [](QWidget &w) { ModalDriver::click(w, QStringLiteral("btnComm(1)")); });
+    insertCode();
+    EXPECT_EQ(fake.messages.shown(),
+              (std::vector<Shown>{{QStringLiteral("Error in 'fwLt_insertCode' in module ''\r\nErr: "
+                                                  "521 - Can't open Clipboard"),
+                                   50, kAppTitle}}));
+    EXPECT_EQ(platform.entries,
+              (QStringList{QStringLiteral("clipboard Beep"), QStringLiteral("events"),
+                           QStringLiteral("events"), ctrlV()}));
+    EXPECT_EQ(host.focusCount, 1);
 }
 
 // The IDE refuses the file: its reason, and the file is removed all the same.

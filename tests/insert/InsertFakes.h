@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/runtime/PlatformError.h"
 #include "platform/system/Clipboard.h"
 #include "platform/system/KeySender.h"
 #include "platform/system/PendingEvents.h"
@@ -24,10 +25,16 @@ public:
     explicit RecordingClipboard(PlatformLog &log) : m_log(log) {}
     void SetText(const QString &text) override
     {
+        if (failures > 0) {
+            --failures;
+            throw PlatformError(521, QStringLiteral("Can't open Clipboard"));
+        }
         m_log.entries.append(QStringLiteral("clipboard ") + text);
         m_text = text;
     }
     QString GetText() const override { return m_text; }
+    // The next writes that fail, as when another program holds the clipboard open.
+    int failures = 0;
 
 private:
     PlatformLog &m_log;

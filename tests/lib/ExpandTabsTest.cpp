@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using namespace tw;
@@ -18,6 +19,7 @@ const QChar kNul(0);
 
 // The straightforward form of the expansion: a buffer sized for the result plus a NUL, in which
 // every tab is overwritten by its spaces followed by the rest of the buffer, the length kept.
+// A tab's column counts from the character after the last CR or LF before it.
 QString rewritingExpandTabs(const QString &text, qsizetype width)
 {
     const qsizetype tabs = text.count(u'\t');
@@ -30,7 +32,9 @@ QString rewritingExpandTabs(const QString &text, qsizetype width)
     for (qsizetype i = 0; i < tabs; ++i) {
         const qsizetype p = buffer.indexOf(u'\t', search);
         search = p + 1;
-        const qsizetype spaces = width - p % width;
+        const qsizetype lineStart =
+            std::max(buffer.lastIndexOf(u'\r', p), buffer.lastIndexOf(u'\n', p)) + 1;
+        const qsizetype spaces = width - (p - lineStart) % width;
         const QString rewritten = QString(spaces, u' ') + buffer.mid(p + 1);
         buffer.replace(p, size - p, rewritten.left(size - p));
         EXPECT_EQ(buffer.size(), size);
@@ -50,7 +54,7 @@ int errorOf(const QString &text, std::int16_t width)
 
 } // namespace
 
-TEST(ExpandTabs, TabStopsFollowTheOffsetInTheWholeText)
+TEST(ExpandTabs, TabStopsFollowTheColumnInTheLine)
 {
     struct Case
     {
@@ -65,16 +69,30 @@ TEST(ExpandTabs, TabStopsFollowTheOffsetInTheWholeText)
         {"first character", QStringLiteral("\tx"), QStringLiteral("    x")},
         {"after three characters", QStringLiteral("abc\tx"), QStringLiteral("abc x")},
         {"after four characters", QStringLiteral("abcd\tx"), QStringLiteral("abcd    x")},
-        {"second line, offset 4", QStringLiteral("ab\r\n\tx"), QStringLiteral("ab\r\n    x")},
-        {"second line, offset 5", QStringLiteral("abc\r\n\tx"), QStringLiteral("abc\r\n   x")},
+        // Every line starts at column 0, whatever the lines before it hold.
+        {"line start after two", QStringLiteral("ab\r\n\tx"), QStringLiteral("ab\r\n    x")},
+        {"line start after three", QStringLiteral("abc\r\n\tx"), QStringLiteral("abc\r\n    x")},
+        {"after LF alone", QStringLiteral("abc\n\tx"), QStringLiteral("abc\n    x")},
+        {"after CR alone", QStringLiteral("abc\r\tx"), QStringLiteral("abc\r    x")},
+        {"LF CR is two breaks", QStringLiteral("abc\n\r\tx"), QStringLiteral("abc\n\r    x")},
+        {"empty lines before", QStringLiteral("abcde\r\n\r\n\tx"),
+         QStringLiteral("abcde\r\n\r\n    x")},
+        {"inside the second line", QStringLiteral("abcde\r\nxy\tz"),
+         QStringLiteral("abcde\r\nxy  z")},
+        {"each line its own", QStringLiteral("a\tb\r\nabc\tc\nab\td"),
+         QStringLiteral("a   b\r\nabc c\nab  d")},
+        {"after an expanded tab", QStringLiteral("x\r\n\tab\tc"), QStringLiteral("x\r\n    ab  c")},
         {"two at the start", QStringLiteral("\t\tx"), QStringLiteral("        x")},
+        {"two at a line start", QStringLiteral("End\r\n\t\tx"), QStringLiteral("End\r\n        x")},
         {"only a tab", QStringLiteral("\t"), QStringLiteral("    ")},
         {"cut at NUL", withNul("\ta", "b\tc"), QStringLiteral("    a")},
         {"tabs only after NUL", withNul("ab", "\t"), QStringLiteral("ab")},
         {"NUL first", withNul("", "\t"), QString()},
-        // Offsets count UTF-16 code units: the emoji takes two.
+        // Columns count UTF-16 code units: the emoji takes two.
         {"non-ASCII", QStringLiteral("\u00e9\t\u4e2d\U0001F600\t|"),
          QStringLiteral("\u00e9   \u4e2d\U0001F600 |")},
+        // Other separators of lines are ordinary characters.
+        {"form feed and U+2028", QStringLiteral("a\f\u2028\tx"), QStringLiteral("a\f\u2028 x")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ExpandTabs(c.text, 4), c.expanded) << c.name;
@@ -88,15 +106,21 @@ TEST(ExpandTabs, MatchesTheRewritingBufferForAnyWidth)
         QStringLiteral("a\tbb\tccc\tdddd\teeeee\t"),
         withNul("\t1\t22", "\t333"),
         QStringLiteral("x\n\ty\r\t\tz"),
+        // Long lines, so that the line breaks fall on every offset within a block of eight.
+        QStringLiteral("abcdefghijklmnopq\r\nab\tcdefghijklmnopqrstu\r\nabcdefghij\tk\t"),
+        QStringLiteral("\tabcdefghijklmnopqrstuvwxyz0123456789\t\r\nabcdefghijklmnopqrstuvwx\n\t"),
     };
-    // Random texts over the characters that matter: tabs, line breaks, NULs, wide characters.
-    const QString alphabet = QStringLiteral("a\t\t\r\n \u00e9") + kNul;
+    // Random texts over the characters that matter: tabs, line breaks, wide characters, and in
+    // every fourth text a NUL somewhere.
+    const QString alphabet = QStringLiteral("a\t\t\r\n \u00e9bcdef");
     std::mt19937 random(20240305);
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 400; ++i) {
         QString text;
-        const int size = int(random() % 120);
+        const int size = int(random() % 160);
         for (int j = 0; j < size; ++j)
             text += alphabet.at(qsizetype(random() % std::uint32_t(alphabet.size())));
+        if (i % 4 == 0)
+            text.insert(qsizetype(random() % std::uint32_t(size + 1)), kNul);
         texts += text;
     }
     for (const std::int16_t width : {1, 2, 3, 4, 5, 7, 8, 9, 16, 17}) {

@@ -1,7 +1,10 @@
 #include "lib/UniqueTempName.h"
 
 #include "support/TestEnvironment.h"
+#include "support/Unprivileged.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -69,4 +72,24 @@ TEST(UniqueTempName, UsesTheCurrentTime)
     const QString name = UniqueTempName(env.tempFolder() + QLatin1Char('/'));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{8}\\.\\d{3,5}$")).match(name).hasMatch())
         << name.toStdString();
+}
+
+// Any entry at a name takes it, also one that cannot be opened as a readable file: a link that
+// leads nowhere, a link to a folder, a folder, a file that this user may not read (the test
+// runs unprivileged, where a mode grants or refuses access).
+TEST(UniqueTempName, AnyEntryTakesTheName)
+{
+    TW_RUN_UNPRIVILEGED();
+    test::TestEnvironment env;
+    const QString folder = env.tempFolder() + QLatin1Char('/');
+    const QString elsewhere = env.root() + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QDateTime now = at(2024, 12, 31, 23, 59);
+
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/gone"), folder + "31122359.24366"));
+    ASSERT_TRUE(QFile::link(elsewhere, folder + "01122359.24366"));
+    ASSERT_TRUE(QDir().mkdir(folder + "11122359.24366"));
+    test::writeFile(folder + "21122359.24366", "private");
+    ASSERT_TRUE(QFile::setPermissions(folder + "21122359.24366", {}));
+    EXPECT_EQ(UniqueTempName(folder, now), QStringLiteral("41122359.24366"));
 }

@@ -3,6 +3,7 @@
 #include "platform/runtime/PlatformError.h"
 #include "support/TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -14,16 +15,16 @@ using namespace tw;
 
 namespace {
 
-// The error number the creation raised (0 for none); the description must name the file.
+// The error number the creation raised: 0 when it created the file, -1 when the name was taken.
+// The description must name the file.
 int creationError(const QString &path, const QString &text)
 {
     try {
-        CreateExclusiveFile(path, text);
+        return CreateExclusiveFile(path, text) ? 0 : -1;
     } catch (const PlatformError &error) {
         EXPECT_TRUE(error.description().contains(path)) << error.description().toStdString();
         return error.number();
     }
-    return 0;
 }
 
 unsigned modeOf(const QString &path)
@@ -48,7 +49,9 @@ TEST(ExclusiveFile, CreatesANewFileForItsOwnerOnlyAndWritesUtf8)
     EXPECT_EQ(modeOf(path), 0600u);
 }
 
-TEST(ExclusiveFile, RefusesANameThatIsTaken)
+// Anything at the name takes it, of any kind, and stays as it was; nothing is written through a
+// link.
+TEST(ExclusiveFile, ATakenNameIsReportedAsTaken)
 {
     test::TestEnvironment env;
     const QString folder = env.tempFolder();
@@ -59,14 +62,26 @@ TEST(ExclusiveFile, RefusesANameThatIsTaken)
     ASSERT_TRUE(QFile::link(target, folder + QStringLiteral("/link")));
     ASSERT_TRUE(
         QFile::link(folder + QStringLiteral("/nowhere"), folder + QStringLiteral("/dangling")));
+    ASSERT_TRUE(QDir().mkdir(folder + QStringLiteral("/folder")));
 
-    EXPECT_EQ(creationError(existing, QStringLiteral("new")), 58);
+    EXPECT_EQ(creationError(existing, QStringLiteral("new")), -1);
     EXPECT_EQ(test::readFile(existing), QStringLiteral("keep me"));
-    EXPECT_EQ(creationError(folder + QStringLiteral("/link"), QStringLiteral("new")), 58);
+    EXPECT_EQ(creationError(folder + QStringLiteral("/link"), QStringLiteral("new")), -1);
     EXPECT_EQ(test::readFile(target), QStringLiteral("target"));
-    EXPECT_EQ(creationError(folder + QStringLiteral("/dangling"), QStringLiteral("new")), 58);
+    EXPECT_EQ(creationError(folder + QStringLiteral("/dangling"), QStringLiteral("new")), -1);
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/nowhere")));
-    EXPECT_EQ(creationError(folder, QStringLiteral("new")), 58);
+    EXPECT_EQ(creationError(folder + QStringLiteral("/folder"), QStringLiteral("new")), -1);
+    EXPECT_TRUE(QDir(folder + QStringLiteral("/folder")).isEmpty());
+    EXPECT_EQ(creationError(folder, QStringLiteral("new")), -1);
+}
+
+// A loop of links on the way to the folder is an error of the path, not a taken name.
+TEST(ExclusiveFile, ALoopOfLinksInThePathIsAnError)
+{
+    test::TestEnvironment env;
+    const QString loop = env.tempFolder() + QStringLiteral("/loop");
+    ASSERT_TRUE(QFile::link(loop, loop));
+    EXPECT_EQ(creationError(loop + QStringLiteral("/x"), QStringLiteral("new")), 75);
 }
 
 TEST(ExclusiveFile, ReportsAMissingFolderOrABadName)
