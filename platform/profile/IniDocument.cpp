@@ -1,19 +1,27 @@
 #include "platform/profile/IniDocument.h"
 
 #include <QAnyStringView>
+#include <QStringDecoder>
 #include <QUtf8StringView>
 
 #include <cstring>
+#include <string>
 
 namespace tw {
 
 namespace {
 
-constexpr char kBom[] = "\xEF\xBB\xBF";
+constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
+constexpr qsizetype kUtf8BomSize = 3;
 
-bool isBlank(char16_t c)
+template <typename Unit> bool isBlank(Unit c)
 {
-    return c == u' ' || c == u'\t';
+    return c == Unit(' ') || c == Unit('\t');
+}
+
+template <typename Unit> bool isLineBreak(Unit c)
+{
+    return c == Unit('\n') || c == Unit('\r');
 }
 
 QStringView trimBlanks(QStringView text)
@@ -47,7 +55,7 @@ public:
 
     bool isEmpty() const { return m_name.isEmpty(); }
 
-    // Compares with the bytes of a name in the file. ASCII on both sides, which is nearly
+    // Compares with the bytes of a name in a UTF-8 text. ASCII on both sides, which is nearly
     // always the case, needs no conversion; otherwise Unicode case folding decides.
     bool matches(const char *bytes, qsizetype size) const
     {
@@ -65,6 +73,12 @@ public:
                0;
     }
 
+    // Compares with a name in a UTF-16 text.
+    bool matches(const char16_t *units, qsizetype size) const
+    {
+        return QStringView(units, size).compare(m_name, Qt::CaseInsensitive) == 0;
+    }
+
 private:
     static bool hasHighByte(const char *bytes, qsizetype size)
     {
@@ -79,18 +93,61 @@ private:
     bool m_ascii;
 };
 
-qsizetype skipBlanks(const char *data, qsizetype pos, qsizetype end)
+// One line of a text: its content [begin, end) and its line end [end, next), which is CR LF, LF,
+// a CR alone or, for a last line without one, empty.
+struct Line
 {
-    while (pos < end && (data[pos] == ' ' || data[pos] == '\t'))
+    qsizetype begin;
+    qsizetype end;
+    qsizetype next;
+};
+
+Line lineAt(const char *data, qsizetype pos, qsizetype size)
+{
+    // memchr keeps the scan of a long file fast; a CR before the LF ends the line early.
+    const auto *lf = static_cast<const char *>(std::memchr(data + pos, '\n', size - pos));
+    const qsizetype stop = lf ? lf - data : size;
+    if (const auto *cr = static_cast<const char *>(std::memchr(data + pos, '\r', stop - pos))) {
+        const qsizetype end = cr - data;
+        return {pos, end, lf && end + 1 == stop ? stop + 1 : end + 1};
+    }
+    return {pos, stop, lf ? stop + 1 : size};
+}
+
+Line lineAt(const char16_t *data, qsizetype pos, qsizetype size)
+{
+    qsizetype end = pos;
+    while (end < size && !isLineBreak(data[end]))
+        ++end;
+    if (end == size)
+        return {pos, size, size};
+    if (data[end] == u'\r' && end + 1 < size && data[end + 1] == u'\n')
+        return {pos, end, end + 2};
+    return {pos, end, end + 1};
+}
+
+template <typename Unit> qsizetype skipBlanks(const Unit *data, qsizetype pos, qsizetype end)
+{
+    while (pos < end && isBlank(data[pos]))
         ++pos;
     return pos;
 }
 
-qsizetype chopBlanks(const char *data, qsizetype begin, qsizetype end)
+template <typename Unit> qsizetype chopBlanks(const Unit *data, qsizetype begin, qsizetype end)
 {
-    while (end > begin && (data[end - 1] == ' ' || data[end - 1] == '\t'))
+    while (end > begin && isBlank(data[end - 1]))
         --end;
     return end;
+}
+
+template <typename Unit>
+qsizetype indexOf(const Unit *data, qsizetype begin, qsizetype end, Unit wanted)
+{
+    for (qsizetype i = begin; i < end; ++i) {
+        if (data[i] == wanted)
+            return i;
+    }
+    return -1;
 }
 
 bool hasLineBreak(QStringView text)
@@ -99,38 +156,78 @@ bool hasLineBreak(QStringView text)
 }
 
 // Quotes a value whose enclosing blanks or quotes a read would strip.
-QByteArray encodeValue(QStringView value)
+QString encodeValue(QStringView value)
 {
-    QByteArray bytes = value.toUtf8();
     if (value.isEmpty())
-        return bytes;
+        return QString();
     const char16_t first = value.front().unicode();
     const char16_t last = value.back().unicode();
     const bool enclosedInQuotes =
         value.size() >= 2 && first == last && (first == u'"' || first == u'\'');
     if (isBlank(first) || isBlank(last) || enclosedInQuotes)
-        return '"' + bytes + '"';
+        return u'"' + value.toString() + u'"';
+    return value.toString();
+}
+
+QString decode(const char *data, qsizetype size)
+{
+    // A value may begin with U+FEFF: it is a character here, not a byte order mark.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(data, size));
+}
+
+QString decode(const char16_t *data, qsizetype size)
+{
+    return QString(reinterpret_cast<const QChar *>(data), size);
+}
+
+template <typename Unit> std::basic_string<Unit> unitsOf(QStringView text);
+
+template <> std::string unitsOf<char>(QStringView text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), std::size_t(bytes.size()));
+}
+
+template <> std::u16string unitsOf<char16_t>(QStringView text)
+{
+    return std::u16string(text.utf16(), std::size_t(text.size()));
+}
+
+// A UTF-16 text as code units, its byte order mark included; a last odd byte is left out.
+std::u16string utf16Units(const QByteArray &bytes, bool bigEndian)
+{
+    std::u16string units(std::size_t(bytes.size() / 2), u'\0');
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const unsigned char a = data[2 * i];
+        const unsigned char b = data[2 * i + 1];
+        units[i] = bigEndian ? char16_t(a << 8 | b) : char16_t(b << 8 | a);
+    }
+    return units;
+}
+
+QByteArray utf16Bytes(const std::u16string &units, bool bigEndian)
+{
+    QByteArray bytes(qsizetype(units.size()) * 2, Qt::Uninitialized);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char high = char(units[i] >> 8);
+        const char low = char(units[i] & 0xFF);
+        bytes[qsizetype(2 * i)] = bigEndian ? high : low;
+        bytes[qsizetype(2 * i + 1)] = bigEndian ? low : high;
+    }
     return bytes;
 }
 
-// Whether the last line of a text that ends with a line end holds nothing but blanks.
-bool endsWithBlankLine(const QByteArray &bytes)
+// The text of a document as code units from `start` (after the byte order mark) to `size`.
+template <typename Unit> struct Text
 {
-    const char *data = bytes.constData();
-    qsizetype end = bytes.size() - 1;
-    if (end > 0 && data[end - 1] == '\r')
-        --end;
-    qsizetype begin = end;
-    while (begin > 0 && data[begin - 1] != '\n')
-        --begin;
-    if (begin == 0 && bytes.startsWith(kBom))
-        begin += qsizetype(std::strlen(kBom));
-    return skipBlanks(data, begin, end) >= end;
-}
+    const Unit *data;
+    qsizetype start;
+    qsizetype size;
+};
 
-} // namespace
-
-struct IniDocument::Match
+struct Match
 {
     qsizetype valueBegin = -1; // the found key's value, after "=" and the blanks that follow it
     qsizetype valueEnd = -1;   // before the line end
@@ -140,76 +237,160 @@ struct IniDocument::Match
     bool sectionFound() const { return insertAt >= 0; }
 };
 
-QByteArray IniDocument::lineEnd() const
-{
-    const qsizetype newline = m_bytes.indexOf('\n');
-    return newline > 0 && m_bytes.at(newline - 1) == '\r' ? QByteArrayLiteral("\r\n")
-                                                          : QByteArrayLiteral("\n");
-}
-
-IniDocument::Match IniDocument::find(QStringView section, QStringView key) const
+template <typename Unit> Match find(Text<Unit> text, const Name &sectionName, const Name &keyName)
 {
     Match match;
-    const Name sectionName(section);
-    const Name keyName(key);
     if (sectionName.isEmpty() || keyName.isEmpty())
         return match;
 
-    const char *data = m_bytes.constData();
-    const qsizetype size = m_bytes.size();
-    qsizetype pos = m_bytes.startsWith(kBom) ? qsizetype(std::strlen(kBom)) : 0;
+    const Unit *data = text.data;
     bool inSection = false;
     bool inFirstOccurrence = false;
-    while (pos < size) {
-        const auto *newline = static_cast<const char *>(std::memchr(data + pos, '\n', size - pos));
-        const qsizetype next = newline ? newline - data + 1 : size;
-        qsizetype end = newline ? newline - data : size;
-        if (end > pos && data[end - 1] == '\r')
-            --end;
-        const qsizetype first = skipBlanks(data, pos, end);
+    for (qsizetype pos = text.start; pos < text.size;) {
+        const Line line = lineAt(data, pos, text.size);
+        const qsizetype first = skipBlanks(data, line.begin, line.end);
 
-        if (first < end && data[first] == '[') {
-            const auto *close =
-                static_cast<const char *>(std::memchr(data + first + 1, ']', end - first - 1));
-            const qsizetype nameBegin = skipBlanks(data, first + 1, end);
-            const qsizetype nameEnd = chopBlanks(data, nameBegin, close ? close - data : end);
+        if (first < line.end && data[first] == Unit('[')) {
+            const qsizetype close = indexOf(data, first + 1, line.end, Unit(']'));
+            const qsizetype nameBegin = skipBlanks(data, first + 1, line.end);
+            const qsizetype nameEnd = chopBlanks(data, nameBegin, close >= 0 ? close : line.end);
             inSection = sectionName.matches(data + nameBegin, nameEnd - nameBegin);
             inFirstOccurrence = inSection && !match.sectionFound();
             if (inFirstOccurrence)
-                match.insertAt = next;
-        } else if (inSection && first < end && data[first] != ';' && data[first] != '#') {
-            const auto *equals =
-                static_cast<const char *>(std::memchr(data + first, '=', end - first));
-            if (equals != nullptr) {
-                const qsizetype keyEnd = chopBlanks(data, first, equals - data);
+                match.insertAt = line.next;
+        } else if (inSection && first < line.end && data[first] != Unit(';') &&
+                   data[first] != Unit('#')) {
+            const qsizetype equals = indexOf(data, first, line.end, Unit('='));
+            if (equals >= 0) {
+                const qsizetype keyEnd = chopBlanks(data, first, equals);
                 if (keyName.matches(data + first, keyEnd - first)) {
-                    match.valueBegin = skipBlanks(data, equals - data + 1, end);
-                    match.valueEnd = end;
+                    match.valueBegin = skipBlanks(data, equals + 1, line.end);
+                    match.valueEnd = line.end;
                     return match;
                 }
                 if (inFirstOccurrence)
-                    match.insertAt = next;
+                    match.insertAt = line.next;
             }
         }
-        pos = next;
+        pos = line.next;
     }
     return match;
 }
 
-std::optional<QString> IniDocument::value(QStringView section, QStringView key) const
+template <typename Unit>
+std::optional<QString> valueIn(Text<Unit> text, QStringView section, QStringView key)
 {
-    const Match match = find(section, key);
+    const Match match = find(text, Name(section), Name(key));
     if (!match.keyFound())
         return std::nullopt;
-    const char *data = m_bytes.constData();
+    const Unit *data = text.data;
     qsizetype begin = match.valueBegin;
     qsizetype end = chopBlanks(data, begin, match.valueEnd);
     if (end - begin >= 2 && data[begin] == data[end - 1] &&
-        (data[begin] == '"' || data[begin] == '\'')) {
+        (data[begin] == Unit('"') || data[begin] == Unit('\''))) {
         ++begin;
         --end;
     }
-    return QString::fromUtf8(data + begin, end - begin);
+    return decode(data + begin, end - begin);
+}
+
+template <typename Unit> std::basic_string<Unit> firstLineEnd(Text<Unit> text)
+{
+    const Line line = lineAt(text.data, text.start, text.size);
+    if (line.end == line.next)
+        return std::basic_string<Unit>(1, Unit('\n'));
+    return std::basic_string<Unit>(text.data + line.end, text.data + line.next);
+}
+
+// Whether the last line of a text that ends with a line end holds nothing but blanks.
+template <typename Unit> bool endsWithBlankLine(Text<Unit> text)
+{
+    bool blank = true;
+    for (qsizetype pos = text.start; pos < text.size;) {
+        const Line line = lineAt(text.data, pos, text.size);
+        blank = skipBlanks(text.data, line.begin, line.end) == line.end;
+        pos = line.next;
+    }
+    return blank;
+}
+
+template <typename Unit>
+void change(std::basic_string<Unit> &text, qsizetype start, QStringView section, QStringView key,
+            QStringView value)
+{
+    using String = std::basic_string<Unit>;
+    const auto view = [&] { return Text<Unit>{text.data(), start, qsizetype(text.size())}; };
+    const Match match = find(view(), Name(section), Name(key));
+    const String encoded = unitsOf<Unit>(encodeValue(value));
+    if (match.keyFound()) {
+        text.replace(std::size_t(match.valueBegin), std::size_t(match.valueEnd - match.valueBegin),
+                     encoded);
+        return;
+    }
+
+    const String eol = firstLineEnd(view());
+    const String line = unitsOf<Unit>(trimBlanks(key)) + Unit('=') + encoded;
+    if (match.sectionFound()) {
+        // The line before may be the last of a text without a final line end.
+        const std::size_t at = std::size_t(match.insertAt);
+        if (match.insertAt > start && !isLineBreak(text[at - 1]))
+            text.insert(at, eol + line);
+        else
+            text.insert(at, line + eol);
+        return;
+    }
+
+    if (qsizetype(text.size()) > start) {
+        if (!isLineBreak(text.back()))
+            text += eol;
+        // A blank line sets the new section apart, unless the text ends with one already or a
+        // LF would join the CR that ends the last line into one line end.
+        const bool joins = text.back() == Unit('\r') && eol.front() == Unit('\n');
+        if (!endsWithBlankLine(view()) && !joins)
+            text += eol;
+    }
+    text += Unit('[') + unitsOf<Unit>(trimBlanks(section)) + Unit(']') + eol + line + eol;
+}
+
+} // namespace
+
+IniDocument::Encoding IniDocument::encoding() const
+{
+    if (m_bytes.startsWith("\xFF\xFE"))
+        return Encoding::Utf16LE;
+    if (m_bytes.startsWith("\xFE\xFF"))
+        return Encoding::Utf16BE;
+    if (m_bytes.startsWith(kUtf8Bom))
+        return Encoding::Utf8WithBom;
+    return Encoding::Utf8;
+}
+
+QByteArray IniDocument::lineEnd() const
+{
+    const auto ascii = [](const auto &units) {
+        QByteArray bytes;
+        for (const auto unit : units)
+            bytes += char(unit);
+        return bytes;
+    };
+    const Encoding kind = encoding();
+    if (kind == Encoding::Utf16LE || kind == Encoding::Utf16BE) {
+        const std::u16string units = utf16Units(m_bytes, kind == Encoding::Utf16BE);
+        return ascii(firstLineEnd(Text<char16_t>{units.data(), 1, qsizetype(units.size())}));
+    }
+    const qsizetype start = kind == Encoding::Utf8WithBom ? kUtf8BomSize : 0;
+    return ascii(firstLineEnd(Text<char>{m_bytes.constData(), start, m_bytes.size()}));
+}
+
+std::optional<QString> IniDocument::value(QStringView section, QStringView key) const
+{
+    const Encoding kind = encoding();
+    if (kind == Encoding::Utf16LE || kind == Encoding::Utf16BE) {
+        const std::u16string units = utf16Units(m_bytes, kind == Encoding::Utf16BE);
+        return valueIn(Text<char16_t>{units.data(), 1, qsizetype(units.size())}, section, key);
+    }
+    const qsizetype start = kind == Encoding::Utf8WithBom ? kUtf8BomSize : 0;
+    return valueIn(Text<char>{m_bytes.constData(), start, m_bytes.size()}, section, key);
 }
 
 bool IniDocument::canStore(QStringView section, QStringView key, QStringView value)
@@ -230,32 +411,26 @@ bool IniDocument::setValue(QStringView section, QStringView key, QStringView val
 {
     if (!canStore(section, key, value))
         return false;
-    const Match match = find(section, key);
-    const QByteArray encoded = encodeValue(value);
-    if (match.keyFound()) {
-        m_bytes.replace(match.valueBegin, match.valueEnd - match.valueBegin, encoded);
-        return true;
+    QByteArray changed;
+    const Encoding kind = encoding();
+    if (kind == Encoding::Utf16LE || kind == Encoding::Utf16BE) {
+        // An odd last byte has no place among the code units: nothing could follow it.
+        if (m_bytes.size() % 2 != 0)
+            return false;
+        const bool bigEndian = kind == Encoding::Utf16BE;
+        std::u16string units = utf16Units(m_bytes, bigEndian);
+        change(units, 1, section, key, value);
+        changed = utf16Bytes(units, bigEndian);
+    } else {
+        std::string text(m_bytes.constData(), std::size_t(m_bytes.size()));
+        change(text, kind == Encoding::Utf8WithBom ? kUtf8BomSize : 0, section, key, value);
+        changed = QByteArray(text.data(), qsizetype(text.size()));
     }
-
-    const QByteArray eol = lineEnd();
-    const QByteArray line = trimBlanks(key).toUtf8() + '=' + encoded;
-    if (match.sectionFound()) {
-        // The line before may be the last of a text without a final line end.
-        if (match.insertAt > 0 && m_bytes.at(match.insertAt - 1) != '\n')
-            m_bytes.insert(match.insertAt, eol + line);
-        else
-            m_bytes.insert(match.insertAt, line + eol);
-        return true;
-    }
-
-    if (!m_bytes.isEmpty() && m_bytes != kBom) {
-        if (!m_bytes.endsWith('\n'))
-            m_bytes += eol;
-        // A blank line sets the new section apart, unless the text ends with one already.
-        if (!endsWithBlankLine(m_bytes))
-            m_bytes += eol;
-    }
-    m_bytes += '[' + trimBlanks(section).toUtf8() + ']' + eol + line + eol;
+    // A change that would not read back as written is no change: a character that the text
+    // cannot hold, or a file shaped in a way no rule above foresaw.
+    if (IniDocument(changed).value(section, key) != value)
+        return false;
+    m_bytes = std::move(changed);
     return true;
 }
 

@@ -8,24 +8,31 @@
 
 namespace tw {
 
-// The text of an INI file, kept as its bytes (UTF-8) so that every line a change does not touch
-// is written back exactly as read: comments, blank lines, lines without "=", spacing, the byte
-// order mark and the file's line ends (CR LF or LF).
+// The text of an INI file, kept as its bytes so that every line a change does not touch is
+// written back exactly as read: comments, blank lines, lines without "=", spacing, the byte order
+// mark, the encoding and the file's line ends.
 //
-// Section and key names are found without regard to case and compared trimmed of blanks. A
-// section may appear more than once: its keys are looked for in every occurrence in file order
-// and the first matching line wins, for reads and writes alike; a new key goes into the first
-// occurrence. Lines starting with ";" or "#" are comments. Lookups scan the bytes once, so a
-// document needs no index and costs nothing to build.
+// The encoding is told by the byte order mark: UTF-16 little or big endian, else UTF-8 (with or
+// without its mark). A line ends at CR LF, LF or a CR alone. Section and key names are found
+// without regard to case and compared trimmed of blanks. A section may appear more than once: its
+// keys are looked for in every occurrence in file order and the first matching line wins, for
+// reads and writes alike; a new key goes into the first occurrence. Lines starting with ";" or "#"
+// are comments. Lookups scan the text once, so a document needs no index and costs nothing to
+// build.
 class IniDocument
 {
 public:
+    enum class Encoding { Utf8, Utf8WithBom, Utf16LE, Utf16BE };
+
     IniDocument() = default;
     explicit IniDocument(QByteArray bytes) : m_bytes(std::move(bytes)) {}
 
     const QByteArray &bytes() const { return m_bytes; }
 
-    // "\r\n" when the first line of the text ends so, else "\n" (also for an empty text).
+    Encoding encoding() const;
+
+    // The characters that end the first line, "\r\n", "\r" or "\n" ("\n" for a text of one line
+    // or none), whatever the encoding: new lines end the same way.
     QByteArray lineEnd() const;
 
     // The value of the first matching key, trimmed of blanks and of one pair of enclosing
@@ -35,7 +42,8 @@ public:
     // Replaces the value of the first matching key, or adds the key at the end of the section's
     // first occurrence, or adds the section at the end. A value that would not read back as
     // written (enclosing blanks or quotes) is quoted. False, with nothing changed, when the
-    // names or the value cannot be stored (see canStore).
+    // names or the value cannot be stored (see canStore) or the changed text would not read the
+    // value back exactly (a character the encoding cannot hold, a UTF-16 text of an odd length).
     bool setValue(QStringView section, QStringView key, QStringView value);
 
     // Whether a line could hold them: no line breaks anywhere, a non-empty section without "]",
@@ -43,9 +51,6 @@ public:
     static bool canStore(QStringView section, QStringView key, QStringView value);
 
 private:
-    struct Match;
-    Match find(QStringView section, QStringView key) const;
-
     QByteArray m_bytes;
 };
 

@@ -9,7 +9,9 @@
 namespace tw {
 
 // An INI document on disk. Every write replaces the file whole (QSaveFile), so that a crash or a
-// failure leaves the old file as it was.
+// failure leaves the old file as it was, and holds a lock beside it (IniFileLock) from reading
+// the file to replacing it, so that writers in other processes never undo each other's writes.
+// The replacement keeps the old file's owner, group and mode.
 class IniFile
 {
 public:
@@ -22,8 +24,10 @@ public:
     std::optional<IniDocument> load(QString *reason = nullptr) const;
 
     // Sets one value and writes the file, creating its folder when missing. A file that is
-    // read-only or cannot be read is left alone: false, with the reason. Nothing is written
-    // when the value is already stored exactly so.
+    // read-only (for everyone when its mode grants write to nobody) or cannot be read, a file
+    // whose owner the replacement could not keep and a value that would not read back exactly
+    // are left alone: false, with the reason. Nothing is written when the value is already
+    // stored exactly so.
     bool setValue(QStringView section, QStringView key, QStringView value,
                   QString *reason = nullptr) const;
 
@@ -32,6 +36,8 @@ public:
     static QString locate(const QString &folder, const QString &name);
 
 private:
+    std::optional<IniDocument> changed(QStringView section, QStringView key, QStringView value,
+                                       QString *reason) const;
     bool save(const IniDocument &document, QString *reason) const;
 
     QString m_path;

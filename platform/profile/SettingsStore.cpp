@@ -32,9 +32,16 @@ QString filePath(const QString &application)
 QString read(const QString &application, QStringView section, QStringView key,
              const QString &defaultValue)
 {
-    const auto document = IniFile(filePath(application)).load();
-    if (!document)
-        return defaultValue;
+    const IniFile file(filePath(application));
+    QString reason;
+    const auto document = file.load(&reason);
+    // A file that is there but cannot be read holds settings all the same: taking them for
+    // missing would have the user choose them again, and a later write replace the file.
+    if (!document) {
+        throw PlatformError(
+            Err::PathFileAccess,
+            QStringLiteral("Cannot read the settings file '%1': %2").arg(file.path(), reason));
+    }
     return document->value(section, key).value_or(defaultValue);
 }
 

@@ -9,8 +9,9 @@ namespace tw::SettingsStore {
 // ${XDG_CONFIG_HOME:-$HOME/.config}/VB and VBA Program Settings, a section per section. Section
 // and key names are found without regard to case, and so is the application's file.
 
-// The stored value, or `defaultValue` when the file, the section or the key is missing or the
-// file cannot be read. Raises error 5 for an application name that cannot name a file.
+// The stored value, or `defaultValue` when the file, the section or the key is missing. Raises
+// error 5 for an application name that cannot name a file, and error 75 with a description
+// naming the file and the reason when the file exists but cannot be read.
 QString read(const QString &application, QStringView section, QStringView key,
              const QString &defaultValue);
 

@@ -1,6 +1,10 @@
 #include "AddinFixture.h"
 
 #include "platform/runtime/PlatformError.h"
+#include "support/Unprivileged.h"
+
+#include <QDir>
+#include <QFile>
 
 using namespace tw;
 using namespace tw::test;
@@ -99,4 +103,40 @@ TEST_F(LocationCheck, ADamagedSettingsFileCountsAsNoSetting)
     snip->LoadSettings();
     EXPECT_EQ(snip->GetSetting(QStringLiteral("db path")), Variant(QStringLiteral("N/A")));
     EXPECT_EQ(box.shown(), (std::vector<Shown>{kAsk, kNotValid}));
+}
+
+// A settings file that is there but cannot be read is named with the reason, once; the user is
+// not asked for a new folder, which would replace the file.
+class UnreadableSettingsFile : public LocationCheck
+{
+protected:
+    void expectNamedAtConnection(const QString &reason)
+    {
+        auto snip = connect();
+        const QString file = SettingsStore::filePath(QStringLiteral("Tarrowind Snipvault"));
+        EXPECT_EQ(box.shown(),
+                  (std::vector<Shown>{{QStringLiteral("Cannot read the settings file '") + file +
+                                           QStringLiteral("': ") + reason,
+                                       0, kAppTitle}}));
+        EXPECT_FALSE(snip->InitOk());
+        EXPECT_TRUE(dialogs.calls.isEmpty());
+        EXPECT_TRUE(host.addInMenu().isEmpty());
+        snip->DisconnectAddIn(0);
+    }
+};
+
+TEST_F(UnreadableSettingsFile, AFolderInPlaceOfTheFile)
+{
+    QDir().mkpath(SettingsStore::filePath(QStringLiteral("Tarrowind Snipvault")));
+    expectNamedAtConnection(QStringLiteral("it is a folder"));
+}
+
+TEST_F(UnreadableSettingsFile, AFileWithoutReadPermission)
+{
+    TW_RUN_UNPRIVILEGED();
+    const QString file = SettingsStore::filePath(QStringLiteral("Tarrowind Snipvault"));
+    storeFolder(libraryFolder());
+    QFile::setPermissions(file, QFile::WriteOwner | QFile::WriteUser);
+    expectNamedAtConnection(QStringLiteral("Permission denied"));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
 }

@@ -2,7 +2,9 @@
 
 #include "platform/runtime/PlatformError.h"
 #include "support/TestEnvironment.h"
+#include "support/Unprivileged.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -108,19 +110,62 @@ TEST(Main, UnwritableIniGivesTheFailureMessage)
     EXPECT_EQ(test::readFile(blocker), QStringLiteral("[Add-Ins32]\n"));
 }
 
-TEST(Main, ReadOnlyIniGivesTheFailureMessageAndStaysWhole)
+struct ReadOnlyCase
 {
+    const char *name;
+    bool unprivileged; // permission bits that do not bind root: run as an unprivileged user
+    QFile::Permissions file;
+    QFile::Permissions folder;
+
+    friend void PrintTo(const ReadOnlyCase &c, std::ostream *out) { *out << c.name; }
+};
+
+constexpr QFile::Permissions kReadable =
+    QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther;
+constexpr QFile::Permissions kOpenFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                           QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+
+const ReadOnlyCase kReadOnlyCases[] = {
+    // Write granted to nobody: read-only for root as well.
+    {"ReadOnlyFile", false, kReadable, kOpenFolder},
+    {"ReadOnlyForItsOwner", true, kReadable | QFile::WriteGroup | QFile::WriteOther, kOpenFolder},
+    {"ReadOnlyFolder", true, kReadable | QFile::WriteOwner | QFile::WriteUser,
+     QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser},
+};
+
+class ReadOnlyIni : public testing::TestWithParam<ReadOnlyCase>
+{
+};
+
+TEST_P(ReadOnlyIni, GivesTheFailureMessageAndStaysWhole)
+{
+    const ReadOnlyCase &c = GetParam();
+    if (c.unprivileged)
+        TW_RUN_UNPRIVILEGED();
     TestEnvironment env;
     const QByteArray before = "; mine\r\n[Add-Ins32]\r\n";
     test::writeFile(vbIni(env), before);
-    QFile::setPermissions(vbIni(env), QFile::ReadOwner | QFile::ReadUser);
-    if (QFile(vbIni(env)).open(QIODevice::Append))
-        GTEST_SKIP() << "permission bits do not bind this user";
+    QFile::setPermissions(vbIni(env), c.file);
+    QFile::setPermissions(env.windowsFolder(), c.folder);
     ScriptedMessageBox box;
+    EXPECT_EQ(RegAddIn(box), kRegisterFailed);
     Main(box);
-    EXPECT_EQ(box.shown(), std::vector<Shown>{kFailureBox});
+    QFile::setPermissions(env.windowsFolder(), kOpenFolder);
+    ASSERT_EQ(box.shown(), std::vector<Shown>{kFailureBox});
+    EXPECT_EQ(box.shown().front().text,
+              QStringLiteral("Error registering Tarrowind Snipvault as VB4 Addin\r\nError: 0 - "));
     EXPECT_EQ(test::readFile(vbIni(env)), QString::fromUtf8(before));
+    // The owner's, group's and others' bits; those of the current user depend on who runs.
+    const QFile::Permissions modeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                        QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(QFile::permissions(vbIni(env)) & modeBits, c.file & modeBits);
+    EXPECT_EQ(QDir(env.windowsFolder()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("VB.INI")});
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadOnlyIni, testing::ValuesIn(kReadOnlyCases),
+                         [](const auto &param) { return std::string(param.param.name); });
 
 // Profile functions that raise a given number of times before they do the real thing.
 struct FlakyProfile

@@ -1,14 +1,31 @@
 #include "platform/profile/IniDocument.h"
 
+#include <QStringEncoder>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 
+#include <array>
 #include <optional>
+#include <random>
 
 using tw::IniDocument;
 
 namespace {
+
+// The bytes of a UTF-16 file with its byte order mark.
+QByteArray utf16le(QStringView text)
+{
+    return "\xFF\xFE" + QByteArray(QStringEncoder(QStringConverter::Utf16LE).encode(text));
+}
+
+QByteArray utf16be(QStringView text)
+{
+    return "\xFE\xFF" + QByteArray(QStringEncoder(QStringConverter::Utf16BE).encode(text));
+}
+
+const QString kFeff = QString(QChar(0xFEFF));
 
 struct ReadCase
 {
@@ -47,6 +64,14 @@ const ReadCase kReadCases[] = {
     {"TextAfterHeader", "[s] ; note\nk=1\n", "s", "k", "1"},
     {"NonAscii", "[Größe]\nÄrger=süß ✓\n", "GRÖßE", "ärger", QString::fromUtf8("süß ✓")},
     {"EmptyNamesNeverMatch", "[]\n=1\n", "", "", std::nullopt},
+    {"CrOnly", "[s]\rk=1\rj=2\r", "s", "j", "2"},
+    {"LoneCrEndsALine", "[s]\na=1\rk=2\n", "s", "k", "2"},
+    {"LoneCrBeforeCrLf", "[s]\r\na=1\r\r\nk=2\r\n", "s", "a", "1"},
+    {"HeaderWithoutBracketEndingInCr", "[A]\r\n[B\rk=1\r\n", "b", "k", "1"},
+    {"ValueBeginningWithFeff", "[s]\nk=\xEF\xBB\xBFx\n", "s", "k", kFeff + u'x'},
+    {"Utf16LENames", utf16le(u"[Größe]\r\nÄrger = süß\r\n"), "größe", "ÄRGER", "süß"},
+    {"Utf16BE", utf16be(u"[s]\nk=\"v\"\n"), "s", "k", "v"},
+    {"Utf16OddLastByteIgnored", utf16le(u"[s]\nk=1\n") + 'x', "s", "k", "1"},
 };
 
 class IniRead : public testing::TestWithParam<ReadCase>
@@ -70,6 +95,8 @@ struct WriteCase
     QString key;
     QString value;
     QByteArray after;
+    // A key of the file that keeps its value: section, key, value.
+    std::optional<std::array<QString, 3>> kept = std::nullopt;
 
     friend void PrintTo(const WriteCase &c, std::ostream *out) { *out << c.name; }
 };
@@ -103,6 +130,31 @@ const WriteCase kWriteCases[] = {
     {"ValueWithEnclosingBlanksIsQuoted", "", "s", "k", " a ", "[s]\nk=\" a \"\n"},
     {"ValueInQuotesIsQuoted", "", "s", "k", "\"a\"", "[s]\nk=\"\"a\"\"\n"},
     {"NamesAreTrimmed", "", " s ", " k ", "v", "[s]\nk=v\n"},
+    // A file keeps its line ends, lone CRs included, and its encoding.
+    {"CrLfFileWhoseLastLineEndsInALoneCr", "[s]\r\na=1\r", "s", "k", "v", "[s]\r\na=1\rk=v\r\n",
+     std::array<QString, 3>{"s", "a", "1"}},
+    {"ReplaceBeforeALoneCr", "[s]\r\na=1\r", "s", "a", "2", "[s]\r\na=2\r"},
+    {"LastHeaderWithoutBracket", "[A]\n[B", "B", "k", "v", "[A]\n[B\nk=v"},
+    {"LastHeaderWithoutBracketEndingInCr", "[A]\r\n[B\r", "B", "k", "v", "[A]\r\n[B\rk=v\r\n"},
+    {"NewSectionAfterALoneCrGetsNoLfThatWouldJoinIt", "[t]\na=1\r", "s", "k", "v",
+     "[t]\na=1\r[s]\nk=v\n", std::array<QString, 3>{"t", "a", "1"}},
+    {"NewSectionAfterALoneCrInACrLfFile", "[t]\r\na=1\r", "s", "k", "v",
+     "[t]\r\na=1\r\r\n[s]\r\nk=v\r\n", std::array<QString, 3>{"t", "a", "1"}},
+    {"ValueBeginningWithFeff", "[s]\nk=1\n", "s", "k", kFeff + u'x', "[s]\nk=\xEF\xBB\xBFx\n"},
+    {"CrOnlyFileGetsCrLines", "[Add-Ins32]\rother=0\r", "Add-Ins32", "twSnipvault32.twSnip", "0",
+     "[Add-Ins32]\rother=0\rtwSnipvault32.twSnip=0\r"},
+    {"CrOnlyFileGetsACrSection", "[t]\ra=1\r", "s", "k", "v", "[t]\ra=1\r\r[s]\rk=v\r"},
+    {"Utf16LEKeepsItsEncoding", utf16le(u"[Add-Ins32]\r\nother=0\r\n"), "add-ins32",
+     "twSnipvault32.twSnip", "0", utf16le(u"[Add-Ins32]\r\nother=0\r\ntwSnipvault32.twSnip=0\r\n")},
+    {"Utf16LENewSection", utf16le(u"[t]\r\na=1\r\n"), "Add-Ins32", "twSnipvault32.twSnip", "0",
+     utf16le(u"[t]\r\na=1\r\n\r\n[Add-Ins32]\r\ntwSnipvault32.twSnip=0\r\n")},
+    {"Utf16BEReplacesNonAscii", utf16be(u"[Größe]\nÄrger=1\n"), "größe", "ärger", "süß ✓",
+     utf16be(u"[Größe]\nÄrger=süß ✓\n")},
+    {"Utf16ByteOrderMarkOnly", utf16le(u""), "s", "k", "v", utf16le(u"[s]\nk=v\n")},
+    {"Utf16KeepsAnUnpairedSurrogateOfAnotherLine",
+     utf16le(QStringLiteral("[s]\nx=") + QChar(0xD800) + QStringLiteral("\n")), "s", "k", "v",
+     utf16le(QStringLiteral("[s]\nx=") + QChar(0xD800) + QStringLiteral("\nk=v\n")),
+     std::array<QString, 3>{"s", "x", QString(QChar(0xD800))}},
 };
 
 class IniWrite : public testing::TestWithParam<WriteCase>
@@ -116,6 +168,12 @@ TEST_P(IniWrite, ChangesOnlyWhatItMust)
     ASSERT_TRUE(document.setValue(c.section, c.key, c.value));
     EXPECT_EQ(document.bytes(), c.after);
     EXPECT_EQ(document.value(c.section, c.key), c.value);
+    if (!c.before.isEmpty()) {
+        EXPECT_EQ(document.encoding(), IniDocument(c.before).encoding());
+    }
+    if (c.kept) {
+        EXPECT_EQ(document.value((*c.kept)[0], (*c.kept)[1]), (*c.kept)[2]);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IniWrite, testing::ValuesIn(kWriteCases),
@@ -158,6 +216,103 @@ TEST(IniDocument, LineEndFollowsTheFirstLine)
     EXPECT_EQ(IniDocument("[s]").lineEnd(), "\n");
     EXPECT_EQ(IniDocument("[s]\r\nk=1\n").lineEnd(), "\r\n");
     EXPECT_EQ(IniDocument("[s]\nk=1\r\n").lineEnd(), "\n");
+    EXPECT_EQ(IniDocument("[s]\rk=1\r\n").lineEnd(), "\r");
+    EXPECT_EQ(IniDocument("\xEF\xBB\xBF[s]\r").lineEnd(), "\r");
+    EXPECT_EQ(IniDocument(utf16le(u"[s]\r\n")).lineEnd(), "\r\n");
+    EXPECT_EQ(IniDocument(utf16be(u"[s]\r")).lineEnd(), "\r");
+}
+
+TEST(IniDocument, EncodingIsToldByTheByteOrderMark)
+{
+    EXPECT_EQ(IniDocument("[s]\n").encoding(), IniDocument::Encoding::Utf8);
+    EXPECT_EQ(IniDocument("\xEF\xBB\xBF[s]\n").encoding(), IniDocument::Encoding::Utf8WithBom);
+    EXPECT_EQ(IniDocument(utf16le(u"[s]")).encoding(), IniDocument::Encoding::Utf16LE);
+    EXPECT_EQ(IniDocument(utf16be(u"[s]")).encoding(), IniDocument::Encoding::Utf16BE);
+}
+
+// A write that could not read back as written fails and changes nothing.
+TEST(IniDocument, WriteThatWouldNotReadBackFails)
+{
+    struct Refused
+    {
+        const char *name;
+        QByteArray text;
+        QString value;
+    };
+    const Refused refused[] = {
+        {"Utf16OfOddLength", utf16le(u"[s]\nk=1\n") + 'x', "2"},
+        {"UnpairedSurrogateInUtf8", "[s]\nk=1\n", QStringLiteral("a") + QChar(0xDC00)},
+    };
+    for (const Refused &r : refused) {
+        IniDocument document(r.text);
+        EXPECT_FALSE(document.setValue(u"s", u"k", r.value)) << r.name;
+        EXPECT_EQ(document.bytes(), r.text) << r.name;
+    }
+    // UTF-16 holds the same value as it is.
+    IniDocument utf16(utf16le(u"[s]\nk=1\n"));
+    ASSERT_TRUE(utf16.setValue(u"s", u"k", QStringLiteral("a") + QChar(0xDC00)));
+    EXPECT_EQ(utf16.value(u"s", u"k"), QStringLiteral("a") + QChar(0xDC00));
+}
+
+// Texts built from the pieces that odd files are made of (headers without "]", lone CRs, no
+// last line end, byte order marks, UTF-16), each written once: the value reads back exactly and
+// every other key keeps its value.
+TEST(IniDocument, EveryWriteReadsBackAndKeepsTheOtherKeys)
+{
+    const QByteArray pieces[] = {
+        "[A]", "[B",    "[b]",  "k=1",    "K = 2",          "j=x", "; c", "", " ", "[", "]", "=",
+        "a",   "\"q\"", "#k=3", "[ a ]x", "n=\xEF\xBB\xBFz"};
+    const char *const middleLineEnds[] = {"\n", "\r\n", "\r"};
+    const char *const lineEnds[] = {"\n", "\r\n", "\r", ""};
+    const QString sections[] = {"A", "B", "C", "a"};
+    const QString keys[] = {"k", "j", "n", "K"};
+    const QString values[] = {"v", "w x", " lead", "\"q\"", kFeff + u'x', "", "'", "a=b"};
+    std::mt19937 random(20240611);
+    const auto pick = [&random](const auto &range) { return range[random() % std::size(range)]; };
+    for (int round = 0; round < 20000; ++round) {
+        QByteArray utf8;
+        const int lines = int(random() % 6);
+        for (int i = 0; i < lines; ++i)
+            utf8 +=
+                pick(pieces) + QByteArray(i + 1 < lines ? pick(middleLineEnds) : pick(lineEnds));
+        QByteArray text;
+        switch (random() % 4) {
+        case 0:
+            text = utf8;
+            break;
+        case 1:
+            text = "\xEF\xBB\xBF" + utf8;
+            break;
+        case 2:
+            text = utf16le(QString::fromUtf8(utf8));
+            break;
+        default:
+            text = utf16be(QString::fromUtf8(utf8));
+            break;
+        }
+        const QString section = pick(sections);
+        const QString key = pick(keys);
+        const QString value = pick(values);
+        const IniDocument before(text);
+        IniDocument after(text);
+        ASSERT_TRUE(after.setValue(section, key, value)) << text.toPercentEncoding().toStdString();
+        const auto where = [&] {
+            return "before: " + text.toPercentEncoding().toStdString() +
+                   "\nafter: " + after.bytes().toPercentEncoding().toStdString();
+        };
+        ASSERT_EQ(after.value(section, key), value) << where();
+        if (!text.isEmpty()) {
+            ASSERT_EQ(after.encoding(), before.encoding()) << where();
+        }
+        for (const QString &s : sections) {
+            for (const QString &k : keys) {
+                if (s.compare(section, Qt::CaseInsensitive) != 0 ||
+                    k.compare(key, Qt::CaseInsensitive) != 0) {
+                    ASSERT_EQ(after.value(s, k), before.value(s, k)) << where();
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "platform/profile/PrivateProfile.h"
 
 #include "support/TestEnvironment.h"
+#include "support/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,10 @@
 #include <functional>
 #include <optional>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace tw;
 using tw::test::TestEnvironment;
 
@@ -19,20 +25,6 @@ namespace {
 
 const QString kSection = QStringLiteral("Add-Ins32");
 const QString kKey = QStringLiteral("twSnipvault32.twSnip");
-
-// Permission bits do not stop a privileged user (as tests often run in containers).
-bool permissionsAreEnforced(const QString &folder)
-{
-    const QString probe = folder + QStringLiteral("/permission-probe");
-    test::writeFile(probe, "x");
-    QFile::setPermissions(probe, QFile::ReadOwner);
-    QFile file(probe);
-    const bool enforced = !file.open(QIODevice::WriteOnly | QIODevice::Append);
-    file.close();
-    QFile::setPermissions(probe, QFile::ReadOwner | QFile::WriteOwner);
-    QFile::remove(probe);
-    return enforced;
-}
 
 struct ReadCase
 {
@@ -144,7 +136,7 @@ TEST(PrivateProfile, WriteKeepsEveryOtherLineAndTheFileMode)
 struct FailureCase
 {
     const char *name;
-    bool needsPermissions; // defeated when permission bits do not bind
+    bool needsPermissions; // permission bits that do not bind root: run as an unprivileged user
     // Prepares the failure; returns the path of the file whose bytes must survive, if any.
     std::function<QString(TestEnvironment &)> prepare;
 
@@ -154,11 +146,21 @@ struct FailureCase
 const QByteArray kOldText = "; keep me\n[Add-Ins32]\nother=1\n";
 
 const FailureCase kFailureCases[] = {
-    {"ReadOnlyFile", true,
+    // A mode that grants write to nobody binds everyone, root included.
+    {"ReadOnlyFile", false,
      [](TestEnvironment &env) {
          const QString path = env.windowsFolder() + QStringLiteral("/VB.INI");
          test::writeFile(path, kOldText);
-         QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser);
+         QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup |
+                                         QFile::ReadOther);
+         return path;
+     }},
+    {"ReadOnlyForItsOwner", true,
+     [](TestEnvironment &env) {
+         const QString path = env.windowsFolder() + QStringLiteral("/VB.INI");
+         test::writeFile(path, kOldText);
+         QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup |
+                                         QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
          return path;
      }},
     {"ReadOnlyFolder", true,
@@ -197,9 +199,9 @@ class ProfileWriteFailure : public testing::TestWithParam<FailureCase>
 TEST_P(ProfileWriteFailure, ReturnsZeroAndLeavesTheOldFileWhole)
 {
     const FailureCase &c = GetParam();
+    if (c.needsPermissions)
+        TW_RUN_UNPRIVILEGED();
     TestEnvironment env;
-    if (c.needsPermissions && !permissionsAreEnforced(env.root()))
-        GTEST_SKIP() << "permission bits do not bind this user";
     const QString kept = c.prepare(env);
     const int result = PrivateProfile::writeString(kSection, kKey, u"0", QStringLiteral("VB.INI"));
     QFile::setPermissions(env.windowsFolder(),
@@ -233,6 +235,96 @@ TEST(PrivateProfile, WriteRefusesWhatALineCannotHold)
     EXPECT_EQ(PrivateProfile::writeString(u"x]", kKey, u"0", QStringLiteral("VB.INI")), 0);
     EXPECT_EQ(PrivateProfile::writeString(kSection, kKey, u"0", QString()), 0);
     EXPECT_FALSE(QFile::exists(env.windowsFolder() + QStringLiteral("/VB.INI")));
+}
+
+// Root rewrites a file that it may write but does not own: the new file is the old one's.
+TEST(PrivateProfile, RewriteKeepsTheOwnerAndModeOfTheFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can hand the file to another user";
+    const passwd *nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    TestEnvironment env;
+    const QString path = env.windowsFolder() + QStringLiteral("/VB.INI");
+    test::writeFile(path, "[Add-Ins32]\nother=1\n");
+    const QByteArray native = QFile::encodeName(path);
+    // Write granted to the group only: Qt's own replacement would add the owner's.
+    ASSERT_EQ(::chmod(native.constData(), 0460), 0);
+    ASSERT_EQ(::chown(native.constData(), nobody->pw_uid, nobody->pw_gid), 0);
+
+    EXPECT_EQ(PrivateProfile::writeString(kSection, kKey, u"0", QStringLiteral("VB.INI")), 1);
+    struct stat after
+    {
+    };
+    ASSERT_EQ(::stat(native.constData(), &after), 0);
+    EXPECT_EQ(after.st_uid, nobody->pw_uid);
+    EXPECT_EQ(after.st_gid, nobody->pw_gid);
+    EXPECT_EQ(after.st_mode & 07777, 0460u);
+    EXPECT_EQ(test::readFile(path),
+              QStringLiteral("[Add-Ins32]\nother=1\ntwSnipvault32.twSnip=0\n"));
+}
+
+// Starts the helper program that writes into a profile file from a process of its own.
+void startWriter(QProcess &writer, const QStringList &arguments)
+{
+    writer.start(QStringLiteral(TW_PROFILE_WRITER), arguments);
+    ASSERT_TRUE(writer.waitForStarted(60000)) << writer.errorString().toStdString();
+}
+
+// The original platform serialized its profile functions; here two processes writing different
+// keys into one file at once keep every key whose write reported success.
+TEST(PrivateProfile, TwoProcessesWritingDifferentKeysKeepEveryKey)
+{
+    constexpr int kCount = 1000;
+    TestEnvironment env;
+    const QString path = env.windowsFolder() + QStringLiteral("/VB.INI");
+    test::writeFile(path, "; two writers\n[Keys]\n");
+    QProcess first;
+    QProcess second;
+    startWriter(first,
+                {QStringLiteral("write"), path, QStringLiteral("A"), QString::number(kCount)});
+    startWriter(second,
+                {QStringLiteral("write"), path, QStringLiteral("B"), QString::number(kCount)});
+    for (QProcess *writer : {&first, &second}) {
+        ASSERT_TRUE(writer->waitForFinished(100000)) << writer->errorString().toStdString();
+        EXPECT_EQ(writer->exitCode(), 0) << writer->readAllStandardError().toStdString();
+        EXPECT_EQ(writer->readAllStandardOutput(), QByteArray::number(kCount) + '\n')
+            << "every write reports success";
+    }
+    int kept = 0;
+    for (const QString &prefix : {QStringLiteral("A"), QStringLiteral("B")}) {
+        for (int i = 1; i <= kCount; ++i) {
+            const PrivateProfile::Copied copied =
+                PrivateProfile::getString(u"Keys", prefix + QString::number(i), u"lost", 13, path);
+            kept += copied.text == QString::number(i) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(kept, 2 * kCount) << "keys kept of " << 2 * kCount;
+    EXPECT_EQ(QDir(env.windowsFolder()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("VB.INI")})
+        << "no lock file is left behind";
+}
+
+// The kernel drops the lock of a process that dies: the lock file it leaves behind does not
+// stop the next writer, which removes it.
+TEST(PrivateProfile, AWriterKilledHoldingTheLockBlocksNobody)
+{
+    TestEnvironment env;
+    const QString path = env.windowsFolder() + QStringLiteral("/VB.INI");
+    test::writeFile(path, "[Add-Ins32]\n");
+    QProcess holder;
+    startWriter(holder, {QStringLiteral("hold"), path});
+    while (!holder.canReadLine())
+        ASSERT_TRUE(holder.waitForReadyRead(60000)) << holder.readAllStandardError().toStdString();
+    ASSERT_EQ(holder.readLine(), "locked\n");
+    ASSERT_TRUE(QFile::exists(path + QStringLiteral(".lock")));
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(60000));
+
+    EXPECT_EQ(PrivateProfile::writeString(kSection, kKey, u"0", QStringLiteral("VB.INI")), 1);
+    EXPECT_EQ(test::readFile(path), QStringLiteral("[Add-Ins32]\ntwSnipvault32.twSnip=0\n"));
+    EXPECT_EQ(QDir(env.windowsFolder()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("VB.INI")});
 }
 
 } // namespace

@@ -2,11 +2,15 @@
 
 #include "platform/runtime/PlatformError.h"
 #include "support/TestEnvironment.h"
+#include "support/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
 
 using namespace tw;
 using tw::test::TestEnvironment;
@@ -41,11 +45,55 @@ TEST(SettingsStore, MissingEntriesGiveTheDefault)
     test::writeFile(storeFile(env), "[Other]\ndbPath=/x/\n");
     EXPECT_EQ(SettingsStore::read(kApp, u"Settings", u"dbPath", QStringLiteral("N/A")),
               QStringLiteral("N/A"));
-    QDir().remove(storeFile(env));
-    QDir().mkpath(storeFile(env)); // a folder in place of the file
-    EXPECT_EQ(SettingsStore::read(kApp, u"Settings", u"dbPath", QStringLiteral("N/A")),
-              QStringLiteral("N/A"));
 }
+
+struct UnreadableCase
+{
+    const char *name;
+    bool unprivileged; // permission bits that do not bind root: run as an unprivileged user
+    const char *reason;
+    std::function<void(const QString &)> prepare;
+
+    friend void PrintTo(const UnreadableCase &c, std::ostream *out) { *out << c.name; }
+};
+
+const UnreadableCase kUnreadableCases[] = {
+    {"FolderInPlaceOfTheFile", false, "it is a folder",
+     [](const QString &path) { QDir().mkpath(path); }},
+    {"NoReadPermission", true, "Permission denied",
+     [](const QString &path) {
+         test::writeFile(path, "[Settings]\ndbPath=/x/\n");
+         QFile::setPermissions(path, QFile::WriteOwner | QFile::WriteUser);
+     }},
+};
+
+class UnreadableSettings : public testing::TestWithParam<UnreadableCase>
+{
+};
+
+// A file that is there holds settings even when they cannot be read: taken for missing, they
+// would be chosen again and the file replaced.
+TEST_P(UnreadableSettings, RaiseAnErrorNamingTheFileAndWhy)
+{
+    const UnreadableCase &c = GetParam();
+    if (c.unprivileged)
+        TW_RUN_UNPRIVILEGED();
+    TestEnvironment env;
+    c.prepare(storeFile(env));
+    try {
+        SettingsStore::read(kApp, u"Settings", u"dbPath", QStringLiteral("N/A"));
+        ADD_FAILURE() << "no error raised";
+    } catch (const PlatformError &error) {
+        EXPECT_EQ(error.number(), Err::PathFileAccess);
+        EXPECT_EQ(error.description(), QStringLiteral("Cannot read the settings file '") +
+                                           storeFile(env) + QStringLiteral("': ") +
+                                           QString::fromUtf8(c.reason));
+    }
+    QFile::setPermissions(storeFile(env), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnreadableSettings, testing::ValuesIn(kUnreadableCases),
+                         [](const auto &param) { return std::string(param.param.name); });
 
 TEST(SettingsStore, ApplicationFileFoundWithoutRegardToCase)
 {
