@@ -5,12 +5,17 @@
 #include "data/DatabaseLocation.h"
 #include "data/StarterBlocks.h"
 #include "platform/database/DBEngine.h"
+#include "platform/database/DaoErrors.h"
 #include "platform/database/Recordset.h"
 #include "platform/runtime/PlatformError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tw {
 
@@ -32,9 +37,27 @@ void addBlock(dao::Recordset &rows, const StarterBlock &block)
     rows.Update();
 }
 
+// Forces a file or folder to the disk; the library is reported as created only once it is there.
+void syncToDisk(const QString &path, const QString &what)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced)
+        throw dao::cannotCreateFile(what, QStringLiteral("it could not be written to the disk"));
+}
+
+void removeBuilding(const QString &building)
+{
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(building + QLatin1String(suffix));
+}
+
 } // namespace
 
-QString createStarterLibrary(const QString &folder)
+QString createStarterLibrary(const QString &folder,
+                             const std::function<void(const QString &building)> &checkpoint)
 {
     const QFileInfo folderInfo(folder);
     if (folder.isEmpty() || !folderInfo.isDir()) {
@@ -42,25 +65,49 @@ QString createStarterLibrary(const QString &folder)
             Err::PathNotFound,
             QStringLiteral("Path not found: the folder '%1' does not exist.").arg(folder));
     }
-    const QString path = QDir(folderInfo.absoluteFilePath()).filePath(DatabaseLocation::fileName());
-    std::shared_ptr<dao::Database> database = dao::DBEngine::Workspaces(0).CreateDatabase(path);
+    const QDir dir(folderInfo.absoluteFilePath());
+    const QString path = dir.filePath(DatabaseLocation::fileName());
+    if (const QFileInfo existing(path); existing.exists() || existing.isSymLink())
+        throw dao::databaseExists(path);
+
+    // In the same folder, so that the rename that puts it in place cannot copy.
+    const QString building =
+        path + QStringLiteral(".creating-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    const auto reached = [&] {
+        if (checkpoint)
+            checkpoint(building);
+    };
     try {
-        database->Execute(QStringLiteral("BEGIN"));
+        std::shared_ptr<dao::Database> database =
+            dao::DBEngine::Workspaces(0).CreateDatabase(building);
+        // Nobody else knows the file yet: its writes need not reach the disk one by one, since
+        // the whole file is forced there before it gets its name.
+        database->Execute(QStringLiteral("PRAGMA synchronous=OFF"));
         CodeBlocksTable::create(*database);
+        reached();
         const std::shared_ptr<dao::Recordset> rows =
             database->OpenRecordset(CodeBlockSources::editor());
-        for (const StarterBlock &block : starterBlocks())
+        for (const StarterBlock &block : starterBlocks()) {
             addBlock(*rows, block);
+            reached();
+        }
         rows->Close();
-        database->Execute(QStringLiteral("COMMIT"));
         database->Close();
+        database.reset();
+        syncToDisk(building, path);
+        reached();
+        // Refuses a file that appeared meanwhile instead of replacing it.
+        QFile built(building);
+        if (!built.rename(path)) {
+            if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+                throw dao::databaseExists(path);
+            throw dao::cannotCreateFile(path, built.errorString());
+        }
     } catch (...) {
-        // The file is new and ours: a half-made library is not left behind.
-        database->Close();
-        for (const char *suffix : {"", "-wal", "-shm"})
-            QFile::remove(path + QLatin1String(suffix));
+        removeBuilding(building);
         throw;
     }
+    syncToDisk(dir.absolutePath(), path);
     return path;
 }
 

@@ -89,6 +89,14 @@ PlatformError cannotCreateFile(const QString &path, const QString &reason)
         QStringLiteral("Cannot create the file %1: %2.").arg(quoted(path), reason));
 }
 
+PlatformError logNeedsWritableFolder(const QString &path)
+{
+    return PlatformError(DbErr::CannotOpenFile,
+                         QStringLiteral("Cannot open the file %1 for reading. It uses a "
+                                        "write-ahead log, which needs a folder that you can write.")
+                             .arg(quoted(path)));
+}
+
 PlatformError noCurrentRecord()
 {
     return PlatformError(DbErr::NoCurrentRecord, QStringLiteral("No current record."));

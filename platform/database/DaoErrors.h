@@ -45,6 +45,7 @@ PlatformError unrecognizedFormat(const QString &path);
 PlatformError damagedFile(const QString &path);
 PlatformError databaseExists(const QString &path);
 PlatformError cannotCreateFile(const QString &path, const QString &reason);
+PlatformError logNeedsWritableFolder(const QString &path);
 
 // Errors of the objects.
 PlatformError noCurrentRecord();

@@ -4,22 +4,36 @@
 #include "platform/database/Recordset.h"
 #include "platform/database/SqliteConnection.h"
 #include "platform/runtime/ErrorPrompt.h"
+#include "platform/runtime/Logging.h"
 
 #include <algorithm>
 
 namespace tw::dao {
 
 Database::Database(std::shared_ptr<SqliteConnection> connection)
-    : m_connection(std::move(connection)), m_name(m_connection->path())
+    : m_connection(std::move(connection)), m_name(m_connection->path()),
+      m_file(FileIdentity::of(m_name))
 {}
 
 // Recordsets still in use keep the connection; only Close closes them.
 Database::~Database() = default;
 
-SqliteConnection &Database::connection() const
+SqliteConnection &Database::connection()
 {
     if (!m_connection)
         throw objectClosed();
+    // An open connection keeps reading a file that was deleted or replaced on disk (its data
+    // stays reachable until the last handle goes): the path decides, not the handle.
+    const FileIdentity now = FileIdentity::of(m_name);
+    if (!now.exists())
+        throw fileNotFound(m_name);
+    if (now != m_file) {
+        qCInfo(lcDatabase) << m_name << "was replaced on disk; opening the new file";
+        std::shared_ptr<SqliteConnection> reopened =
+            SqliteConnection::open(m_name, m_connection->folderProbe());
+        m_connection = std::move(reopened);
+        m_file = now;
+    }
     return *m_connection;
 }
 

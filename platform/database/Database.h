@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/database/FileIdentity.h"
 #include "platform/runtime/Object.h"
 
 #include <QString>
@@ -13,7 +14,9 @@ class Recordset;
 class SqliteConnection;
 
 // An open database file: one connection of its own, shared by the recordsets opened on it,
-// which keep it open while they are in use.
+// which keep it open while they are in use. The database follows its path: when the file there
+// has been deleted, the next query says that it is missing (3024); when another file has taken
+// its place, the next query opens and reads that one.
 class Database : public Object
 {
 public:
@@ -33,10 +36,12 @@ public:
     const QString &Name() const noexcept { return m_name; }
 
 private:
-    SqliteConnection &connection() const;
+    // The connection to the file now at the path, opened anew when the file was replaced.
+    SqliteConnection &connection();
 
     std::shared_ptr<SqliteConnection> m_connection;
     QString m_name;
+    FileIdentity m_file;
     std::vector<std::weak_ptr<Recordset>> m_recordsets;
 };
 

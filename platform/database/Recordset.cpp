@@ -223,10 +223,12 @@ void Recordset::updateRow()
     for (const QVariant &value : values)
         query.addBindValue(value);
     query.addBindValue(rows.key(m_position));
-    m_connection->exec(query, true);
+    m_connection->write(query);
     if (query.numRowsAffected() == 0)
         throw recordDeleted();
-    rows.reread(m_position);
+    // The saved row is read again when next asked for: a read that fails now (another writer's
+    // lock) must not report a write that has been committed as failed.
+    rows.forget();
 }
 
 void Recordset::insertRow()
@@ -250,7 +252,7 @@ void Recordset::insertRow()
                   .arg(table, names.join(QLatin1String(", ")), marks.join(QLatin1String(", "))));
     for (const QVariant &value : values)
         query.addBindValue(value);
-    m_connection->exec(query, true);
+    m_connection->write(query);
     rows.append(query.lastInsertId().toLongLong());
 }
 

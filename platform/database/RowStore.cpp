@@ -29,7 +29,7 @@ struct TableColumn
 std::vector<TableColumn> tableColumns(const SqliteConnection &connection, const QString &table)
 {
     std::vector<TableColumn> columns;
-    QSqlQuery query =
+    SqliteRows query =
         connection.run(QStringLiteral("PRAGMA table_info(%1)").arg(quotedName(table)));
     while (query.next()) {
         const QString type = query.value(2).toString();
@@ -99,7 +99,7 @@ void RowStore::openKeyed(const QString &sql, const RecordSourceShape &shape)
         return;
 
     // The source runs as written; only its keys are taken from it.
-    QSqlQuery query =
+    SqliteRows query =
         m_connection->run(QStringLiteral("SELECT %1 FROM (%2)")
                               .arg(quotedName(fields[std::size_t(keyField)].name), sql));
     std::vector<qint64> keys;
@@ -117,7 +117,7 @@ void RowStore::openKeyed(const QString &sql, const RecordSourceShape &shape)
 
 void RowStore::openSnapshot(const QString &sql)
 {
-    QSqlQuery query = m_connection->run(sql);
+    SqliteRows query = m_connection->run(sql);
     const QSqlRecord record = query.record();
     const RecordSourceShape shape = RecordSourceShape::of(sql);
     const std::vector<TableColumn> columns =
@@ -206,7 +206,7 @@ const RowStore::Column &RowStore::windowColumn(qsizetype row, int field)
             list << QString::number(*it);
         where = QStringLiteral("IN (%1)").arg(list.join(QLatin1Char(',')));
     }
-    QSqlQuery query =
+    SqliteRows query =
         m_connection->run(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 %4 ORDER BY %1")
                               .arg(key, quotedField(field), quotedName(m_table), where));
     column.values.assign(std::size_t(m_window.count), QVariant());
@@ -244,7 +244,7 @@ void RowStore::reread(qsizetype row)
     QStringList names;
     for (int i = 0; i < int(m_fields.size()); ++i)
         names << quotedField(i);
-    QSqlQuery query = m_connection->run(
+    SqliteRows query = m_connection->run(
         QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4")
             .arg(names.join(QLatin1String(", ")), quotedName(m_table), quotedField(m_keyField))
             .arg(key(row)));

@@ -18,6 +18,7 @@ namespace {
 // SQLite's primary result codes met while opening.
 constexpr int SqliteBusy = 5;
 constexpr int SqliteLocked = 6;
+constexpr int SqliteReadOnly = 8;
 constexpr int SqliteCorrupt = 11;
 constexpr int SqliteCantOpen = 14;
 constexpr int SqliteNotADb = 26;
@@ -53,16 +54,29 @@ SqliteConnection::~SqliteConnection()
     QSqlDatabase::removeDatabase(m_name);
 }
 
-std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path)
+namespace {
+
+// A journal is made beside the file for every write: a folder that this user cannot write
+// allows reading only.
+bool folderWritable(const QString &path)
+{
+    return QFileInfo(QFileInfo(path).absolutePath()).isWritable();
+}
+
+} // namespace
+
+std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path,
+                                                         const FolderProbe &probe)
 {
     checkDatabaseFile(path);
-    std::shared_ptr<SqliteConnection> connection(
-        new SqliteConnection(path, isMarkedReadOnly(path)));
+    const bool readOnly = isMarkedReadOnly(path) || !folderWritable(path);
+    std::shared_ptr<SqliteConnection> connection(new SqliteConnection(path, readOnly));
+    connection->m_probe = probe;
     connection->connect(false);
     connection->checkReadable();
-    if (!connection->m_readOnly)
-        connection->preferWriteAheadLog();
-    qCDebug(lcDatabase) << "opened" << path << (connection->m_readOnly ? "read-only" : "");
+    if (!readOnly && probe && probe(QFileInfo(path).absolutePath()) == FolderKind::Network)
+        connection->leaveWriteAheadLog();
+    qCDebug(lcDatabase) << "opened" << path << (readOnly ? "read-only" : "");
     return connection;
 }
 
@@ -89,8 +103,8 @@ std::shared_ptr<SqliteConnection> SqliteConnection::create(const QString &path)
         connection->connect(true);
         // Larger pages than SQLite's default make a scan of the whole table (the Insert Code
         // list reads every row) take a quarter of the reads; it is fixed when the file is made.
+        // The rollback journal is SQLite's default and is kept.
         connection->run(QStringLiteral("PRAGMA page_size=%1").arg(NewFilePageSize), true);
-        connection->run(QStringLiteral("PRAGMA journal_mode=WAL"), true);
         return connection;
     } catch (...) {
         QFile::remove(path);
@@ -130,32 +144,49 @@ void SqliteConnection::checkReadable()
         throw damagedFile(m_path);
     case SqliteCantOpen:
         throw cannotOpenFile(m_path);
+    case SqliteReadOnly: // read-only, SQLite could not set up the log's shared index
+        throw logNeedsWritableFolder(m_path);
     default:
         raise(error, QString(), false);
     }
 }
 
-// Write-ahead logging lets readers and one writer work at the same time, so the connect object,
-// the editor and the parameters dialog never lock each other out in normal use. A file that
-// cannot be switched now keeps its mode; the busy timeout still covers it.
-void SqliteConnection::preferWriteAheadLog()
+// Write-ahead logging keeps its index in shared memory that only one machine sees: on a network
+// file system two machines would each write the file as if alone. A file in that mode goes back
+// to the rollback journal before anything else is done with it; that needs the file to itself
+// for a moment.
+void SqliteConnection::leaveWriteAheadLog()
 {
-    QSqlQuery query(m_db);
-    if (query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next() &&
-        query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+    const auto modeAfter = [this](const QString &sql) {
+        SqliteRows rows = run(sql, true);
+        return rows.next() ? rows.value(0).toString().toLower() : QString();
+    };
+    if (modeAfter(QStringLiteral("PRAGMA journal_mode")) != QLatin1String("wal"))
         return;
-    query.finish();
-    if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
-        qCInfo(lcDatabase) << "keeping the journal mode of" << m_path << query.lastError().text();
+    // Another connection that still uses the log keeps the mode as it is.
+    if (modeAfter(QStringLiteral("PRAGMA journal_mode=DELETE")) != QLatin1String("delete"))
+        throw fileInUse(m_path);
+    qCInfo(lcDatabase) << "switched" << m_path << "to the rollback journal (network folder)";
 }
 
-QSqlQuery SqliteConnection::run(const QString &sql, bool writing) const
+bool SqliteRows::next()
+{
+    if (m_query.next())
+        return true;
+    // The driver ends a statement the same way at its last row and at a failed step; only the
+    // error tells them apart.
+    if (m_query.lastError().isValid())
+        m_connection->raise(m_query.lastError(), m_query.lastQuery(), false);
+    return false;
+}
+
+SqliteRows SqliteConnection::run(const QString &sql, bool writing) const
 {
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     if (!query.exec(sql))
         raise(query.lastError(), sql, writing);
-    return query;
+    return SqliteRows(*this, std::move(query));
 }
 
 QSqlQuery SqliteConnection::prepare(const QString &sql) const
@@ -167,10 +198,27 @@ QSqlQuery SqliteConnection::prepare(const QString &sql) const
     return query;
 }
 
-void SqliteConnection::exec(QSqlQuery &query, bool writing) const
+void SqliteConnection::write(QSqlQuery &query) const
 {
-    if (!query.exec())
-        raise(query.lastError(), query.lastQuery(), writing);
+    // Taken at the start, the write lock is waited for; taken by a reader half-way through its
+    // statement, SQLite would refuse it at once to avoid a deadlock.
+    run(QStringLiteral("BEGIN IMMEDIATE"), true);
+    const auto rollBack = [this] {
+        QSqlQuery rollback(m_db);
+        if (!rollback.exec(QStringLiteral("ROLLBACK")))
+            qCDebug(lcDatabase) << m_path << "rollback:" << rollback.lastError().text();
+    };
+    if (!query.exec()) {
+        const QSqlError error = query.lastError();
+        rollBack();
+        raise(error, query.lastQuery(), true);
+    }
+    QSqlQuery commit(m_db);
+    if (!commit.exec(QStringLiteral("COMMIT"))) {
+        const QSqlError error = commit.lastError();
+        rollBack();
+        raise(error, query.lastQuery(), true);
+    }
 }
 
 void SqliteConnection::raise(const QSqlError &error, const QString &sql, bool writing) const

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "platform/database/FolderKind.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 
@@ -10,9 +14,34 @@ class QSqlError;
 
 namespace tw::dao {
 
+class SqliteConnection;
+
+// The rows of one statement. Every step is checked: a step that fails (a damaged page, a read
+// error, a lost lock) raises the engine's error and is never taken for the end of the rows.
+class SqliteRows
+{
+public:
+    SqliteRows(const SqliteConnection &connection, QSqlQuery query)
+        : m_connection(&connection), m_query(std::move(query))
+    {}
+
+    // Moves to the next row; false only when the statement has given all its rows.
+    bool next();
+    QVariant value(int column) const { return m_query.value(column); }
+    QSqlRecord record() const { return m_query.record(); }
+
+private:
+    const SqliteConnection *m_connection;
+    QSqlQuery m_query;
+};
+
 // One connection of Qt's SQLite driver to one database file, under a connection name of its
 // own that is removed again when the object goes. The file is opened shared; other connections,
-// in this process or another, may hold it at the same time.
+// in this process or another, on this machine or another, may hold it at the same time.
+//
+// Files are kept in the rollback-journal mode: it needs nothing beside the file to read it, so
+// a library in a folder the user cannot write, on a full disk or on a network file system reads;
+// its locks are the file's own, which network file systems share between machines.
 class SqliteConnection
 {
 public:
@@ -21,11 +50,16 @@ public:
     // Page size of the files that `create` makes.
     static inline constexpr int NewFilePageSize = 16384;
 
-    // Opens an existing database file for reading and writing (for reading only when the file
-    // is marked read-only). Never creates a file. Raises the engine's errors (3024, 3044, 3045,
-    // 3049, 3051, 3343) with the file's name in the description.
-    static std::shared_ptr<SqliteConnection> open(const QString &path);
-    // Creates a new, empty database file; an existing file is never touched (3204).
+    // Opens an existing database file for reading and writing; for reading only when the file
+    // is marked read-only or its folder cannot be written (a journal could not be made there).
+    // Never creates a file and never changes the file's journal mode, except that a file in
+    // write-ahead-log mode opened for writing on a network file system (`probe`) goes back to
+    // the rollback journal: the log's shared memory is not shared between machines. Raises the
+    // engine's errors (3024, 3044, 3045, 3049, 3051, 3343) with the file's name.
+    static std::shared_ptr<SqliteConnection> open(const QString &path,
+                                                  const FolderProbe &probe = folderKindOf);
+    // Creates a new, empty database file in the rollback-journal mode; an existing file is
+    // never touched (3204).
     static std::shared_ptr<SqliteConnection> create(const QString &path);
 
     ~SqliteConnection();
@@ -34,13 +68,16 @@ public:
 
     const QString &path() const noexcept { return m_path; }
     bool isReadOnly() const noexcept { return m_readOnly; }
+    const FolderProbe &folderProbe() const noexcept { return m_probe; }
 
-    // Runs one statement to its first row; raises the engine's error when it fails.
-    QSqlQuery run(const QString &sql, bool writing = false) const;
+    // Runs one statement; raises the engine's error when it or any later step fails.
+    SqliteRows run(const QString &sql, bool writing = false) const;
     // Prepares a statement for binding; raises the engine's error when it fails.
     QSqlQuery prepare(const QString &sql) const;
-    // Runs a prepared statement; raises the engine's error when it fails.
-    void exec(QSqlQuery &query, bool writing) const;
+    // Runs a prepared statement that writes, as one transaction of its own that takes the
+    // write lock first (waiting for it), so that two writers wait for each other instead of
+    // failing at once; raises the engine's error when it fails, the file left as it was.
+    void write(QSqlQuery &query) const;
 
     [[noreturn]] void raise(const QSqlError &error, const QString &sql, bool writing) const;
 
@@ -48,11 +85,12 @@ private:
     SqliteConnection(QString path, bool readOnly);
     void connect(bool mayCreate);
     void checkReadable();
-    void preferWriteAheadLog();
+    void leaveWriteAheadLog();
 
     QString m_path;
     QString m_name;
     bool m_readOnly;
+    FolderProbe m_probe;
     QSqlDatabase m_db;
 };
 

@@ -7,7 +7,7 @@ namespace tw::dao {
 
 std::shared_ptr<Database> Workspace::OpenDatabase(const QString &path) const
 {
-    return std::make_shared<Database>(SqliteConnection::open(path));
+    return std::make_shared<Database>(SqliteConnection::open(path, m_probe));
 }
 
 std::shared_ptr<Database> Workspace::CreateDatabase(const QString &path) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/database/Database.h"
+#include "platform/database/FolderKind.h"
 
 #include <QString>
 
@@ -12,6 +13,9 @@ namespace tw::dao {
 class Workspace
 {
 public:
+    // `probe` tells a network folder from a local one (see SqliteConnection::open).
+    explicit Workspace(FolderProbe probe = folderKindOf) : m_probe(std::move(probe)) {}
+
     // Opens an existing file, shared, for reading and writing; never creates one. Raises 3024
     // (missing), 3044 (no valid path, a folder), 3045 (locked), 3049 (damaged), 3051 (no
     // permission) or 3343 (not a database), each naming the file.
@@ -19,6 +23,9 @@ public:
     // Creates a new, empty database file; raises 3204 when the file exists, and never
     // overwrites it.
     std::shared_ptr<Database> CreateDatabase(const QString &path) const;
+
+private:
+    FolderProbe m_probe;
 };
 
 } // namespace tw::dao

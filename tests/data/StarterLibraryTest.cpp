@@ -1,6 +1,7 @@
 #include "data/StarterLibrary.h"
 #include "data/CodeBlockSources.h"
 #include "data/CodeBlocksTable.h"
+#include "data/StarterBlocks.h"
 #include "platform/database/DBEngine.h"
 #include "platform/database/Recordset.h"
 #include "platform/runtime/PlatformError.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -106,4 +108,75 @@ TEST(StarterLibrary, AFolderThatDoesNotExistIsNamed)
     EXPECT_EQ(error->number(), 76);
     EXPECT_TRUE(error->description().contains(QLatin1Char('\'') + folder + QLatin1Char('\'')));
     EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+namespace {
+
+const QString kWorker = QStringLiteral(TW_LIBRARY_WORKER);
+
+struct KillCase
+{
+    const char *name;
+    int step; // checkpoint of the build at which the process is killed; 0: the last one
+};
+
+class KilledCreation : public testing::TestWithParam<KillCase>
+{
+};
+
+} // namespace
+
+// A creation killed at any point leaves no library (only its temporary file), so that the next
+// creation does not refuse with 3204 but makes a complete library.
+TEST_P(KilledCreation, LeavesNoLibraryAndTheNextCreationSucceeds)
+{
+    test::TestEnvironment env;
+    const QString folder = env.root() + QStringLiteral("/lib/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const int blocks = int(starterBlocks().size());
+    const int step = GetParam().step > 0 ? GetParam().step : blocks + 2;
+
+    QProcess creation;
+    creation.start(kWorker, {QStringLiteral("create"), folder, QString::number(step)});
+    ASSERT_TRUE(creation.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(creation.readAll());
+    ASSERT_EQ(creation.exitStatus(), QProcess::CrashExit) << output.toStdString();
+    ASSERT_TRUE(output.startsWith(QStringLiteral("killed while building ") + folder +
+                                  QStringLiteral("twsnip32.mdb.creating-")))
+        << output.toStdString();
+
+    const QString path = folder + QStringLiteral("twsnip32.mdb");
+    EXPECT_FALSE(QFileInfo::exists(path));
+    for (const QString &left : QDir(folder).entryList(QDir::Files))
+        EXPECT_TRUE(left.startsWith(QStringLiteral("twsnip32.mdb.creating-")))
+            << left.toStdString();
+
+    EXPECT_EQ(createStarterLibrary(folder), path);
+    const auto rs = dao::DBEngine::Workspaces(0).OpenDatabase(path)->OpenRecordset(
+        CodeBlockSources::insertCodeList());
+    EXPECT_EQ(rs->RecordCount(), blocks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, KilledCreation,
+                         testing::Values(KillCase{"after_the_table", 1},
+                                         KillCase{"after_the_first_block", 2},
+                                         KillCase{"before_the_rename", 0}),
+                         [](const testing::TestParamInfo<KillCase> &param) {
+                             return std::string(param.param.name);
+                         });
+
+// The file a creation makes is complete when it gets its name, and nothing else is left.
+TEST(StarterLibrary, ACompletedCreationLeavesOnlyTheLibrary)
+{
+    test::TestEnvironment env;
+    const QString folder = env.root() + QStringLiteral("/lib/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QStringList seen;
+    createStarterLibrary(folder, [&](const QString &building) {
+        seen << building;
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("twsnip32.mdb")));
+    });
+    EXPECT_EQ(seen.size(), int(starterBlocks().size()) + 2);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("twsnip32.mdb")});
 }

@@ -1,9 +1,16 @@
 #include "support/DatabaseFixtures.h"
 
+#include "data/CodeBlocksTable.h"
 #include "data/StarterLibrary.h"
+#include "platform/database/DBEngine.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +22,58 @@ void createLibraryFile(const QString &path)
     QDir().mkpath(info.absolutePath());
     EXPECT_EQ(createStarterLibrary(info.absolutePath() + QLatin1Char('/')),
               info.absoluteFilePath());
+}
+
+void createLargeLibrary(const QString &path, int rows)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const auto db = dao::DBEngine::Workspaces(0).CreateDatabase(path);
+    CodeBlocksTable::create(*db);
+    db->Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                               "WHERE i < %1) INSERT INTO CodeBlocks (description, code, env, "
+                               "fields, par1, \"last par1 val\") SELECT 'Block ' || i, "
+                               "'code <#1#> ' || i, 1, -1, 'p', 'v' || i FROM n")
+                    .arg(rows));
+    db->Close();
+}
+
+int damageOnePage(const QString &path, DamagedPart part)
+{
+    // The page numbers come from SQLite's own page map (the dbstat table).
+    const QString btree = part == DamagedPart::Index ? QStringLiteral("CodeBlocks env")
+                                                     : QStringLiteral("CodeBlocks");
+    int page = 0;
+    int pageSize = 0;
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlQuery query(db);
+        EXPECT_TRUE(query.exec(QStringLiteral("PRAGMA page_size")) && query.next());
+        pageSize = query.value(0).toInt();
+        EXPECT_TRUE(query.prepare(QStringLiteral(
+            "SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf' ORDER BY pageno")));
+        query.addBindValue(btree);
+        EXPECT_TRUE(query.exec()) << query.lastError().text().toStdString();
+        QList<int> leaves;
+        while (query.next())
+            leaves << query.value(0).toInt();
+        EXPECT_GE(leaves.size(), 2) << "too few rows for a page after the first";
+        page = leaves.isEmpty() ? 0 : leaves.at(leaves.size() / 2);
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (page < 2 || pageSize < 512) {
+        ADD_FAILURE() << "no page to damage in " << path.toStdString();
+        return 0;
+    }
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+    EXPECT_TRUE(file.seek(qint64(page - 1) * pageSize));
+    EXPECT_EQ(file.write(QByteArray(pageSize, '\x5a')), pageSize);
+    return page;
 }
 
 } // namespace tw::test

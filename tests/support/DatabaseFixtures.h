@@ -9,3 +9,19 @@ namespace tw::test {
 void createLibraryFile(const QString &path);
 
 } // namespace tw::test
+
+namespace tw::test {
+
+// A library at `path` with the system's own table and index and `rows` listed blocks named
+// "Block 1" ... "Block n", as a large user library.
+void createLargeLibrary(const QString &path, int rows);
+
+// The b-trees whose pages a damage can hit.
+enum class DamagedPart { Index, Table };
+
+// Overwrites one leaf page in the middle of the code block table or of its index with bytes that
+// are no valid page, as a disk fault would, leaving the file's size and header as they were.
+// Gives the page's number.
+int damageOnePage(const QString &path, DamagedPart part);
+
+} // namespace tw::test

@@ -1,0 +1,163 @@
+#include "data/CodeBlockSources.h"
+#include "data/CodeBlocksTable.h"
+#include "platform/database/DBEngine.h"
+#include "platform/database/DataControlModel.h"
+#include "platform/database/Recordset.h"
+#include "support/DatabaseFixtures.h"
+#include "support/ErrorMatchers.h"
+#include "support/TestEnvironment.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace tw;
+using tw::test::DamagedPart;
+
+namespace {
+
+constexpr int kBlocks = 3013;
+
+// Every row as the Insert Code dialog reads it: the count, then each row's name and key.
+int readWholeList(dao::Database &db, const QString &source)
+{
+    const auto rs = db.OpenRecordset(source);
+    int read = 0;
+    if (rs->RecordCount() > 0) {
+        rs->MoveFirst();
+        while (!rs->Eof()) {
+            rs->Collect(CodeBlocksTable::description());
+            rs->Collect(CodeBlocksTable::idCode());
+            ++read;
+            rs->MoveNext();
+        }
+    }
+    rs->Close();
+    return read;
+}
+
+// A key whose row lies on the damaged table page: its own lookup fails (SQLite itself says so).
+int keyOnTheDamagedPage(const QString &path)
+{
+    int found = 0;
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        EXPECT_TRUE(db.open());
+        QSqlQuery query(db);
+        for (int key = 1; key <= kBlocks && found == 0; ++key) {
+            if (!query.exec(QStringLiteral("SELECT code FROM CodeBlocks WHERE \"id code\" = %1")
+                                .arg(key)) ||
+                (!query.next() && query.lastError().isValid()))
+                found = key;
+        }
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return found;
+}
+
+struct DamageCase
+{
+    const char *name;
+    DamagedPart part;
+    // Reads the damaged library the way one part of the system does.
+    std::function<void(const QString &path)> read;
+};
+
+const DamageCase kCases[] = {
+    {"index_page_insert_code_list", DamagedPart::Index,
+     [](const QString &path) {
+         readWholeList(*dao::DBEngine::Workspaces(0).OpenDatabase(path),
+                       CodeBlockSources::insertCodeList());
+     }},
+    {"table_page_insert_code_list", DamagedPart::Table,
+     [](const QString &path) {
+         readWholeList(*dao::DBEngine::Workspaces(0).OpenDatabase(path),
+                       CodeBlockSources::insertCodeList());
+     }},
+    {"index_page_editor", DamagedPart::Index,
+     [](const QString &path) {
+         dao::DataControlModel editor;
+         editor.setDatabaseName(path);
+         editor.setRecordSource(CodeBlockSources::editor());
+         editor.refresh();
+         readWholeList(*editor.database(), CodeBlockSources::editor());
+     }},
+    {"table_page_editor", DamagedPart::Table,
+     [](const QString &path) {
+         dao::DataControlModel editor;
+         editor.setDatabaseName(path);
+         editor.setRecordSource(CodeBlockSources::editor());
+         editor.refresh();
+         readWholeList(*editor.database(), CodeBlockSources::editor());
+     }},
+    {"table_page_parameters", DamagedPart::Table,
+     [](const QString &path) {
+         const int key = keyOnTheDamagedPage(path);
+         ASSERT_NE(key, 0);
+         dao::DataControlModel parameters;
+         parameters.setDatabaseName(path);
+         parameters.setRecordSource(CodeBlockSources::parameters(key));
+         parameters.refresh();
+         parameters.recordset()->Collect(CodeBlocksTable::code());
+     }},
+    {"index_page_write", DamagedPart::Index,
+     [](const QString &path) {
+         // A new block must enter the damaged index too.
+         const auto rs = dao::DBEngine::Workspaces(0).OpenDatabase(path)->OpenRecordset(
+             QStringLiteral("select * from [codeblocks] where [id code] = 1"));
+         rs->AddNew();
+         rs->setCollect(CodeBlocksTable::env(), Variant(std::int16_t(1)));
+         rs->setCollect(CodeBlocksTable::description(), Variant("late"));
+         rs->Update();
+         readWholeList(*dao::DBEngine::Workspaces(0).OpenDatabase(path),
+                       CodeBlockSources::insertCodeList());
+     }},
+};
+
+class DamagedLibrary : public testing::TestWithParam<DamageCase>
+{
+};
+
+} // namespace
+
+// One damaged page never makes a smaller library: whoever reads it is told that the file is
+// damaged, and which file, instead of getting the rows before the damage or "Record is deleted".
+TEST_P(DamagedLibrary, IsReportedAsDamagedByName)
+{
+    test::TestEnvironment env;
+    const QString path = env.root() + QStringLiteral("/twsnip32.mdb");
+    test::createLargeLibrary(path, kBlocks);
+    ASSERT_NE(test::damageOnePage(path, GetParam().part), 0);
+
+    const auto error = test::errorOf([&] { GetParam().read(path); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->number(), 3049) << error->description().toStdString();
+    EXPECT_EQ(
+        error->description(),
+        QStringLiteral("Cannot open database '%1'. The file is damaged or incomplete.").arg(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(OnePage, DamagedLibrary, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<DamageCase> &param) {
+                             return std::string(param.param.name);
+                         });
+
+// The same library undamaged reads whole, so that the cases above show the damage only.
+TEST(DamagedLibrary, TheUndamagedLibraryReadsEveryBlock)
+{
+    test::TestEnvironment env;
+    const QString path = env.root() + QStringLiteral("/twsnip32.mdb");
+    test::createLargeLibrary(path, kBlocks);
+    EXPECT_EQ(readWholeList(*dao::DBEngine::Workspaces(0).OpenDatabase(path),
+                            CodeBlockSources::insertCodeList()),
+              kBlocks);
+}

@@ -1,0 +1,122 @@
+// A second process for the tests that need one: it works on a library through the engine as the
+// add-in does, and says on stdout what it did.
+//
+//   tw_library_worker add PATH COUNT TAG [network]  adds COUNT blocks "TAG n", each saved alone,
+//                                                   and writes row 1 after each; a write that
+//                                                   meets the other writer's lock for longer
+//                                                   than the engine waits is tried again, as the
+//                                                   user's Retry in the error prompt would
+//   tw_library_worker read PATH                     reads the Insert Code list, prints "read N"
+//   tw_library_worker create FOLDER STEP            creates a starter library and is killed
+//                                                   (SIGKILL) at checkpoint STEP of the build
+#include "data/CodeBlockSources.h"
+#include "data/CodeBlocksTable.h"
+#include "data/StarterLibrary.h"
+#include "platform/database/DBEngine.h"
+#include "platform/database/Recordset.h"
+#include "platform/runtime/PlatformError.h"
+
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+using namespace tw;
+
+namespace {
+
+// The error prompt's Retry for a lock held longer than the engine waits; any other error ends.
+template <typename Step> void retryingLocks(int &retries, Step &&step)
+{
+    for (;;) {
+        try {
+            step();
+            return;
+        } catch (const PlatformError &error) {
+            if (error.number() != 3260 && error.number() != 3045)
+                throw;
+            ++retries;
+        }
+    }
+}
+
+int add(const QString &path, int count, const QString &tag, bool network)
+{
+    int retries = 0;
+    const dao::Workspace workspace(
+        network ? dao::FolderProbe([](const QString &) { return dao::FolderKind::Network; })
+                : dao::FolderProbe(dao::folderKindOf));
+    std::shared_ptr<dao::Database> db;
+    std::shared_ptr<dao::Recordset> first;
+    std::shared_ptr<dao::Recordset> rows;
+    retryingLocks(retries, [&] {
+        db = workspace.OpenDatabase(path);
+        first = db->OpenRecordset(CodeBlockSources::parameters(1));
+        rows = db->OpenRecordset(CodeBlockSources::editor());
+    });
+    for (int i = 1; i <= count; ++i) {
+        rows->AddNew();
+        rows->setCollect(CodeBlocksTable::description(),
+                         Variant(QStringLiteral("%1 %2").arg(tag).arg(i)));
+        rows->setCollect(CodeBlocksTable::env(), Variant(std::int16_t(1)));
+        retryingLocks(retries, [&] { rows->Update(); });
+        first->setCollect(CodeBlocksTable::moduleName(), Variant(tag));
+        retryingLocks(retries, [&] { first->Update(); });
+    }
+    std::printf("added %d retries %d\n", count, retries);
+    return 0;
+}
+
+int read(const QString &path)
+{
+    const auto rs = dao::DBEngine::Workspaces(0).OpenDatabase(path)->OpenRecordset(
+        CodeBlockSources::insertCodeList());
+    int read = 0;
+    if (rs->RecordCount() > 0) {
+        rs->MoveFirst();
+        while (!rs->Eof()) {
+            rs->Collect(CodeBlocksTable::description());
+            ++read;
+            rs->MoveNext();
+        }
+    }
+    std::printf("read %d\n", read);
+    return 0;
+}
+
+int create(const QString &folder, int killAt)
+{
+    int step = 0;
+    createStarterLibrary(folder, [&](const QString &building) {
+        if (++step == killAt) {
+            std::printf("killed while building %s\n", qPrintable(building));
+            std::fflush(stdout);
+            std::raise(SIGKILL);
+        }
+    });
+    std::printf("created after %d steps\n", step);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    try {
+        if (args.size() >= 4 && args[0] == QLatin1String("add"))
+            return add(args[1], args[2].toInt(), args[3],
+                       args.size() > 4 && args[4] == QLatin1String("network"));
+        if (args.size() == 2 && args[0] == QLatin1String("read"))
+            return read(args[1]);
+        if (args.size() == 3 && args[0] == QLatin1String("create"))
+            return create(args[1], args[2].toInt());
+    } catch (const PlatformError &error) {
+        std::printf("error %d: %s\n", error.number(), qPrintable(error.description()));
+        return 1;
+    }
+    std::fputs("usage: tw_library_worker add|read|create ...\n", stderr);
+    return 2;
+}
