@@ -8,6 +8,8 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth libxtst-dev x11-utils xdotool imagemagick
     fonts-dejavu-core
+    # scripts/fuzz.sh: clang, and libFuzzer (libclang_rt.fuzzer, in libclang-rt-N-dev)
+    clang libclang-rt-dev
 )
 
 missing=()
