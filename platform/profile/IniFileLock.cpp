@@ -56,13 +56,17 @@ bool IniFileLock::acquire(std::chrono::milliseconds wait, QString *reason)
     unsigned long pause = 1;
     for (;;) {
         int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        int openError = errno;
         // A lock file left by another user's killed writer can still be locked for reading.
-        if (fd < 0 && errno == EACCES)
+        if (fd < 0 && openError == EACCES) {
             fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            if (fd < 0 && errno != ENOENT)
+                openError = errno;
+        }
         if (fd < 0) {
             if (reason != nullptr) {
                 *reason = QStringLiteral("the lock file '%1' cannot be created: %2")
-                              .arg(m_lockPath, systemError(errno));
+                              .arg(m_lockPath, systemError(openError));
             }
             return false;
         }
