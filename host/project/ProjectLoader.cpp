@@ -14,13 +14,24 @@ namespace {
 
 std::optional<ComponentKind> kindOfFile(const QString &fileName)
 {
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (suffix == QLatin1String("bas"))
-        return ComponentKind::Module;
-    if (suffix == QLatin1String("cls"))
-        return ComponentKind::Class;
-    if (suffix == QLatin1String("frm"))
-        return ComponentKind::Form;
+    static constexpr struct
+    {
+        QLatin1StringView suffix;
+        ComponentKind kind;
+    } kKinds[] = {
+        {QLatin1StringView("bas"), ComponentKind::Module},
+        {QLatin1StringView("cls"), ComponentKind::Class},
+        {QLatin1StringView("frm"), ComponentKind::Form},
+        {QLatin1StringView("ctl"), ComponentKind::UserControl},
+        {QLatin1StringView("pag"), ComponentKind::PropertyPage},
+        {QLatin1StringView("dob"), ComponentKind::UserDocument},
+        {QLatin1StringView("dsr"), ComponentKind::Designer},
+    };
+    const QString suffix = QFileInfo(fileName).suffix();
+    for (const auto &entry : kKinds) {
+        if (suffix.compare(entry.suffix, Qt::CaseInsensitive) == 0)
+            return entry.kind;
+    }
     return std::nullopt;
 }
 

@@ -12,7 +12,7 @@ class QTextDocument;
 
 namespace tw::host {
 
-enum class ComponentKind { Module, Class, Form };
+enum class ComponentKind { Module, Class, Form, UserControl, PropertyPage, UserDocument, Designer };
 
 // One component of a project: its file, the header that precedes the code (kept as bytes and
 // written back untouched) and the code, held in a text document that the code window edits.

@@ -103,11 +103,12 @@ TEST_F(ComponentFileTest, NonUtf8FileIsReadAsWindows1252AndWrittenBackInIt)
     EXPECT_EQ(module.save(), SourceComponent::SaveResult::Saved);
     EXPECT_EQ(readBytes(path), header + code);
 
-    // Edited: the other lines keep their bytes, the new one is in the same encoding.
+    // Edited: the other lines keep their bytes, the new one is in the same encoding (above
+    // the comment, which belongs to the procedure).
     module.insertAfterDeclarations(QStringLiteral("Dim s \u00FC\r\n"));
     ASSERT_EQ(module.save(), SourceComponent::SaveResult::Saved);
     EXPECT_EQ(readBytes(path),
-              header + "' Pr\xE9is \x80 \x81\r\nDim s \xFC\r\nSub A()\r\nEnd Sub\r\n");
+              header + "Dim s \xFC\r\n' Pr\xE9is \x80 \x81\r\nSub A()\r\nEnd Sub\r\n");
 }
 
 TEST_F(ComponentFileTest, CharacterTheEncodingCannotHoldIsReportedAndNothingIsWritten)
