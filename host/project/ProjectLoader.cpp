@@ -35,6 +35,26 @@ std::optional<ComponentKind> kindOfFile(const QString &fileName)
     return std::nullopt;
 }
 
+// A component in plain ASCII is written in the encoding that the project's other components
+// show (the most of them; Windows-1252, Visual Basic's own, on a tie or when none shows one).
+void assumeProjectEncoding(const Project &project)
+{
+    qsizetype utf8 = 0;
+    qsizetype windows1252 = 0;
+    for (const auto &component : project.components()) {
+        if (!component->encodingIsKnown())
+            continue;
+        if (component->encoding() == TextEncoding::Utf8)
+            ++utf8;
+        else
+            ++windows1252;
+    }
+    const TextEncoding encoding =
+        utf8 > windows1252 ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+    for (const auto &component : project.components())
+        component->assumeEncoding(encoding);
+}
+
 // Loads the component; a file that cannot be read is reported and left out.
 void addComponent(Project &project, QStringList &problems, ComponentKind kind, const QString &path,
                   const QString &name, const QString &shownName)
@@ -99,6 +119,7 @@ ProjectLoader::Result ProjectLoader::openProjectFile(const QString &path)
         addComponent(*result.project, result.problems, entry.kind, componentPath, entry.name,
                      entry.relativePath);
     }
+    assumeProjectEncoding(*result.project);
     return result;
 }
 
@@ -112,6 +133,7 @@ ProjectLoader::Result ProjectLoader::openFolder(const QString &path)
             addComponent(*result.project, result.problems, *kind, dir.filePath(fileName), {},
                          fileName);
     }
+    assumeProjectEncoding(*result.project);
     return result;
 }
 

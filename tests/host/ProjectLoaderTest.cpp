@@ -161,6 +161,73 @@ TEST_F(ProjectLoaderTest, OpensControlsPagesDocumentsAndDesigners)
                            "Orders=Orders.Dsr", "Viewer=Viewer.dob"}));
 }
 
+// A component in plain ASCII takes the encoding that the project's other components show.
+struct ProjectEncodingCase
+{
+    const char *name;
+    std::vector<QByteArray> others;
+    TextEncoding expected;
+};
+
+const QByteArray kUtf8 = "' Gr\xC3\xB6\xC3\x9F"
+                         "e\r\n";
+const QByteArray kWindows1252 = "' Gr\xF6\xDF"
+                                "e\r\n";
+
+class ProjectEncodingTest : public testing::TestWithParam<ProjectEncodingCase>
+{
+protected:
+    tw::test::TestEnvironment env;
+};
+
+TEST_P(ProjectEncodingTest, AsciiComponentTakesTheEncodingOfTheOthers)
+{
+    const ProjectEncodingCase &c = GetParam();
+    const QString folder = env.root() + QStringLiteral("/p");
+    writeFile(folder + "/Ascii.bas", "Option Explicit\r\n");
+    for (std::size_t i = 0; i < c.others.size(); ++i)
+        writeFile(folder + QStringLiteral("/Other%1.bas").arg(i), c.others[i]);
+
+    const ProjectLoader::Result result = ProjectLoader::open(folder);
+    ASSERT_NE(result.project, nullptr);
+    const auto ascii = result.project->component(QStringLiteral("Ascii"));
+    EXPECT_FALSE(ascii->encodingIsKnown());
+    EXPECT_EQ(ascii->encoding(), c.expected);
+    ascii->insertAfterDeclarations(QStringLiteral("Const SIZE = \"Gr\u00F6\u00DFe\"\r\n"));
+    ASSERT_EQ(ascii->save(), SourceComponent::SaveResult::Saved);
+    EXPECT_EQ(test::readBytes(folder + "/Ascii.bas"),
+              c.expected == TextEncoding::Utf8
+                  ? QByteArray("Option Explicit\r\nConst SIZE = \"Gr\xC3\xB6\xC3\x9F"
+                               "e\"\r\n")
+                  : QByteArray("Option Explicit\r\nConst SIZE = \"Gr\xF6\xDF"
+                               "e\"\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Projects, ProjectEncodingTest,
+    testing::Values(
+        ProjectEncodingCase{"Alone", {}, TextEncoding::Windows1252},
+        ProjectEncodingCase{"OthersInAsciiToo", {"Dim a\r\n"}, TextEncoding::Windows1252},
+        ProjectEncodingCase{"OtherInUtf8", {kUtf8, "Dim a\r\n"}, TextEncoding::Utf8},
+        ProjectEncodingCase{"OtherWithAByteOrderMark",
+                            {"\xEF\xBB\xBF"
+                             "Dim a\r\n"},
+                            TextEncoding::Utf8},
+        ProjectEncodingCase{"OtherInWindows1252", {kWindows1252}, TextEncoding::Windows1252},
+        ProjectEncodingCase{"MostOthersInUtf8", {kUtf8, kWindows1252, kUtf8}, TextEncoding::Utf8},
+        ProjectEncodingCase{"TieIsWindows1252", {kUtf8, kWindows1252}, TextEncoding::Windows1252}),
+    [](const auto &testCase) { return std::string(testCase.param.name); });
+
+TEST_F(ProjectLoaderTest, ProjectFileComponentsTakeTheProjectsEncodingToo)
+{
+    writeFile(path("p/P.vbp"), "Module=basA; A.bas\r\nModule=basB; B.bas\r\n");
+    writeFile(path("p/A.bas"), "Attribute VB_Name = \"basA\"\r\n");
+    writeFile(path("p/B.bas"), "Attribute VB_Name = \"basB\"\r\n" + kUtf8);
+    const ProjectLoader::Result result = ProjectLoader::open(path("p/P.vbp"));
+    ASSERT_NE(result.project, nullptr);
+    EXPECT_EQ(result.project->component(QStringLiteral("basA"))->encoding(), TextEncoding::Utf8);
+}
+
 TEST_F(ProjectLoaderTest, MissingProjectFileOpensNothing)
 {
     const ProjectLoader::Result result = ProjectLoader::open(path("none.vbp"));
