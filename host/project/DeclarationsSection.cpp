@@ -55,6 +55,13 @@ bool continues(QStringView line)
     return trimmed.size() >= 2 && trimmed.endsWith(u'_') && trimmed[trimmed.size() - 2].isSpace();
 }
 
+// A whole-line comment: "'" or Rem first. A comment's text may continue onto the next line.
+bool isComment(QStringView line)
+{
+    const QList<QStringView> w = words(line, 1);
+    return !w.isEmpty() && (w[0].startsWith(u'\'') || is(w[0], u"Rem"));
+}
+
 } // namespace
 
 bool DeclarationsSection::opensProcedure(QStringView line)
@@ -77,23 +84,35 @@ qsizetype DeclarationsSection::end(QStringView code)
 {
     bool inBlock = false;
     bool continued = false;
+    bool continuedComment = false;
+    // Start of the run of comment lines directly above the current line; -1 when a blank line
+    // or a statement came last.
+    qsizetype comments = -1;
     qsizetype start = 0;
     while (start < code.size()) {
         qsizetype stop = code.indexOf(u'\n', start);
         if (stop < 0)
             stop = code.size();
         const QStringView line = code.sliced(start, stop - start);
-        const QStringView trimmed = line.trimmed();
-        const bool comment = trimmed.startsWith(u'\'');
-        if (!continued && !comment) {
-            if (inBlock)
-                inBlock = !closesBlock(line);
-            else if (opensProcedure(line))
-                return start;
-            else
-                inBlock = opensBlock(line);
+        const bool comment = continued ? continuedComment : isComment(line);
+        if (line.trimmed().isEmpty() && !continued) {
+            comments = -1;
+        } else if (comment) {
+            if (comments < 0)
+                comments = start;
+        } else {
+            if (!continued) {
+                if (inBlock)
+                    inBlock = !closesBlock(line);
+                else if (opensProcedure(line))
+                    return comments >= 0 ? comments : start;
+                else
+                    inBlock = opensBlock(line);
+            }
+            comments = -1;
         }
         continued = continues(line);
+        continuedComment = comment;
         start = stop + 1;
     }
     return code.size();

@@ -14,14 +14,45 @@ namespace {
 
 std::optional<ComponentKind> kindOfFile(const QString &fileName)
 {
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (suffix == QLatin1String("bas"))
-        return ComponentKind::Module;
-    if (suffix == QLatin1String("cls"))
-        return ComponentKind::Class;
-    if (suffix == QLatin1String("frm"))
-        return ComponentKind::Form;
+    static constexpr struct
+    {
+        QLatin1StringView suffix;
+        ComponentKind kind;
+    } kKinds[] = {
+        {QLatin1StringView("bas"), ComponentKind::Module},
+        {QLatin1StringView("cls"), ComponentKind::Class},
+        {QLatin1StringView("frm"), ComponentKind::Form},
+        {QLatin1StringView("ctl"), ComponentKind::UserControl},
+        {QLatin1StringView("pag"), ComponentKind::PropertyPage},
+        {QLatin1StringView("dob"), ComponentKind::UserDocument},
+        {QLatin1StringView("dsr"), ComponentKind::Designer},
+    };
+    const QString suffix = QFileInfo(fileName).suffix();
+    for (const auto &entry : kKinds) {
+        if (suffix.compare(entry.suffix, Qt::CaseInsensitive) == 0)
+            return entry.kind;
+    }
     return std::nullopt;
+}
+
+// A component in plain ASCII is written in the encoding that the project's other components
+// show (the most of them; Windows-1252, Visual Basic's own, on a tie or when none shows one).
+void assumeProjectEncoding(const Project &project)
+{
+    qsizetype utf8 = 0;
+    qsizetype windows1252 = 0;
+    for (const auto &component : project.components()) {
+        if (!component->encodingIsKnown())
+            continue;
+        if (component->encoding() == TextEncoding::Utf8)
+            ++utf8;
+        else
+            ++windows1252;
+    }
+    const TextEncoding encoding =
+        utf8 > windows1252 ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+    for (const auto &component : project.components())
+        component->assumeEncoding(encoding);
 }
 
 // Loads the component; a file that cannot be read is reported and left out.
@@ -88,6 +119,7 @@ ProjectLoader::Result ProjectLoader::openProjectFile(const QString &path)
         addComponent(*result.project, result.problems, entry.kind, componentPath, entry.name,
                      entry.relativePath);
     }
+    assumeProjectEncoding(*result.project);
     return result;
 }
 
@@ -101,6 +133,7 @@ ProjectLoader::Result ProjectLoader::openFolder(const QString &path)
             addComponent(*result.project, result.problems, *kind, dir.filePath(fileName), {},
                          fileName);
     }
+    assumeProjectEncoding(*result.project);
     return result;
 }
 

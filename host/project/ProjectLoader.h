@@ -8,7 +8,8 @@
 
 namespace tw::host {
 
-// Opens a project from a .vbp file or from a folder of .bas, .cls and .frm files.
+// Opens a project from a .vbp file or from a folder of component files (.bas, .cls, .frm,
+// .ctl, .pag, .dob, .dsr).
 class ProjectLoader
 {
 public:

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 
 namespace tw::host {
@@ -36,6 +37,13 @@ TextEncoding SourceCodec::detect(QByteArrayView bytes)
     return decoder.hasError() ? TextEncoding::Windows1252 : TextEncoding::Utf8;
 }
 
+std::optional<TextEncoding> SourceCodec::toldEncoding(QByteArrayView bytes)
+{
+    if (std::all_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0x80) == 0; }))
+        return std::nullopt;
+    return detect(bytes);
+}
+
 QString SourceCodec::decode(QByteArrayView bytes, TextEncoding encoding)
 {
     if (encoding == TextEncoding::Utf8)
@@ -57,8 +65,16 @@ QString SourceCodec::decodeFile(QByteArrayView bytes)
 
 std::optional<QByteArray> SourceCodec::encode(QStringView text, TextEncoding encoding)
 {
-    if (encoding == TextEncoding::Utf8)
+    if (encoding == TextEncoding::Utf8) {
+        // A lone surrogate would be written as "?" or U+FFFD: a character lost.
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                ++i;
+            else if (text[i].isSurrogate())
+                return std::nullopt;
+        }
         return text.toUtf8();
+    }
     QByteArray bytes;
     bytes.reserve(text.size());
     for (const QChar c : text) {

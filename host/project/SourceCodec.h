@@ -22,12 +22,16 @@ class SourceCodec
 public:
     // UTF-8 when the bytes are valid UTF-8 (plain ASCII included), else Windows-1252.
     static TextEncoding detect(QByteArrayView bytes);
+    // The encoding that the bytes show: std::nullopt for plain ASCII, which reads the same in
+    // both, else detect().
+    static std::optional<TextEncoding> toldEncoding(QByteArrayView bytes);
     // Every byte sequence decodes; for Windows-1252 decoding and encoding are inverse, the five
     // unassigned bytes standing for the control characters of the same number.
     static QString decode(QByteArrayView bytes, TextEncoding encoding);
     // A whole file of unknown encoding: without its byte order mark, as detected.
     static QString decodeFile(QByteArrayView bytes);
-    // std::nullopt when the text holds a character the encoding cannot represent.
+    // std::nullopt when the text holds a character the encoding cannot represent (for UTF-8,
+    // half of a surrogate pair).
     static std::optional<QByteArray> encode(QStringView text, TextEncoding encoding);
 
     // The most frequent line end of the bytes; CR LF for a text without any.

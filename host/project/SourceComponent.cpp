@@ -1,5 +1,6 @@
 #include "host/project/SourceComponent.h"
 
+#include "host/project/CodeLines.h"
 #include "host/project/ComponentHeader.h"
 #include "host/project/DeclarationsSection.h"
 
@@ -47,13 +48,22 @@ void SourceComponent::setFileBytes(const QByteArray &bytes)
     m_prefix = bytes.first(bom + header);
     m_codeBytes = bytes.sliced(bom + header);
     m_headerName = ComponentHeader::componentName(body.first(header));
-    m_encoding = bom ? TextEncoding::Utf8 : SourceCodec::detect(bytes);
+    const std::optional<TextEncoding> told =
+        bom ? TextEncoding::Utf8 : SourceCodec::toldEncoding(bytes);
+    m_encodingKnown = told.has_value();
+    m_encoding = told.value_or(TextEncoding::Windows1252);
     m_lineEnd = SourceCodec::detectLineEnd(bytes);
 
-    m_document->setPlainText(
-        SourceCodec::toEditorLineEnds(SourceCodec::decode(m_codeBytes, m_encoding)));
+    m_fileText = SourceCodec::decode(m_codeBytes, m_encoding);
+    m_document->setPlainText(CodeLines::editorText(m_fileText));
     m_document->setModified(false);
     m_loadedCode = code();
+}
+
+void SourceComponent::assumeEncoding(TextEncoding encoding)
+{
+    if (!m_encodingKnown)
+        m_encoding = encoding;
 }
 
 QString SourceComponent::name() const
@@ -83,16 +93,27 @@ bool SourceComponent::isModified() const
     return m_document->isModified();
 }
 
+QString SourceComponent::fileLineEnd() const
+{
+    return SourceCodec::toFileLineEnds(QStringLiteral("\n"), m_lineEnd);
+}
+
 qsizetype SourceComponent::insertAfterDeclarations(const QString &text)
 {
-    const QString current = code();
-    qsizetype position = DeclarationsSection::end(current);
-    QString inserted = SourceCodec::toEditorLineEnds(text);
-    if (position == current.size() && !current.isEmpty() && !current.endsWith(QLatin1Char('\n')))
+    // The file's own lines decide where the section ends: the code window may break a line of
+    // the file in two. Position for position, `lines` is the code as the window holds it.
+    m_fileText = CodeLines::merge(m_fileText, code(), fileLineEnd());
+    const QString lines = SourceCodec::toEditorLineEnds(m_fileText);
+    const qsizetype position = DeclarationsSection::end(lines);
+    // New text is written as the window shows it: each of its line breaks a line end.
+    QString inserted = CodeLines::editorText(text);
+    if (position == lines.size() && !lines.isEmpty() && !lines.endsWith(QLatin1Char('\n')))
         inserted.prepend(QLatin1Char('\n'));
-    else if (position < current.size() && !inserted.endsWith(QLatin1Char('\n')))
+    else if (position < lines.size() && !inserted.endsWith(QLatin1Char('\n')))
         inserted.append(QLatin1Char('\n'));
 
+    m_fileText.insert(CodeLines::filePosition(m_fileText, position),
+                      SourceCodec::toFileLineEnds(inserted, m_lineEnd));
     QTextCursor cursor(m_document);
     cursor.setPosition(int(position));
     cursor.beginEditBlock();
@@ -107,24 +128,37 @@ std::optional<QByteArray> SourceComponent::fileBytes(QString *reason) const
     const QString current = code();
     if (current == m_loadedCode)
         return m_prefix + m_codeBytes;
-    const QString text = SourceCodec::toFileLineEnds(current, m_lineEnd);
-    const std::optional<QByteArray> encoded = SourceCodec::encode(text, m_encoding);
+    const std::optional<QByteArray> encoded =
+        SourceCodec::encode(CodeLines::merge(m_fileText, current, fileLineEnd()), m_encoding);
     if (!encoded) {
-        if (reason) {
-            for (qsizetype i = 0; i < current.size(); ++i) {
-                if (!SourceCodec::encode(QStringView(current).sliced(i, 1), m_encoding)) {
-                    *reason = QStringLiteral("line %1 holds the character '%2', which the "
-                                             "file's encoding %3 cannot represent")
-                                  .arg(current.first(i).count(QLatin1Char('\n')) + 1)
-                                  .arg(current[i])
-                                  .arg(SourceCodec::encodingName(m_encoding));
-                    break;
-                }
-            }
-        }
+        if (reason)
+            *reason = unencodableReason(current);
         return std::nullopt;
     }
     return m_prefix + *encoded;
+}
+
+QString SourceComponent::unencodableReason(const QString &code) const
+{
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const qsizetype size =
+            code[i].isHighSurrogate() && i + 1 < code.size() && code[i + 1].isLowSurrogate() ? 2
+                                                                                             : 1;
+        const QStringView character = QStringView(code).sliced(i, size);
+        if (!SourceCodec::encode(character, m_encoding)) {
+            const char32_t point = size == 2 ? QChar::surrogateToUcs4(code[i], code[i + 1])
+                                             : char32_t(code[i].unicode());
+            return QStringLiteral("line %1 holds the character '%2' (U+%3), which the file's "
+                                  "encoding %4 cannot represent")
+                .arg(code.first(i).count(QLatin1Char('\n')) + 1)
+                .arg(character)
+                .arg(QString::number(uint(point), 16).toUpper().rightJustified(4, QLatin1Char('0')))
+                .arg(SourceCodec::encodingName(m_encoding));
+        }
+        i += size - 1;
+    }
+    return QStringLiteral("the text cannot be represented in the file's encoding %1")
+        .arg(SourceCodec::encodingName(m_encoding));
 }
 
 SourceComponent::SaveResult SourceComponent::save(QString *reason)
@@ -148,7 +182,9 @@ SourceComponent::SaveResult SourceComponent::save(QString *reason)
         return SaveResult::Failed;
     }
     m_codeBytes = bytes->sliced(m_prefix.size());
+    m_fileText = CodeLines::merge(m_fileText, code(), fileLineEnd());
     m_loadedCode = code();
+    m_encodingKnown = m_encodingKnown || SourceCodec::toldEncoding(m_codeBytes).has_value();
     m_document->setModified(false);
     return SaveResult::Saved;
 }

@@ -12,7 +12,7 @@ class QTextDocument;
 
 namespace tw::host {
 
-enum class ComponentKind { Module, Class, Form };
+enum class ComponentKind { Module, Class, Form, UserControl, PropertyPage, UserDocument, Designer };
 
 // One component of a project: its file, the header that precedes the code (kept as bytes and
 // written back untouched) and the code, held in a text document that the code window edits.
@@ -36,7 +36,13 @@ public:
     QString name() const;
     const QString &filePath() const { return m_filePath; }
     QString fileName() const;
+    // The encoding a save writes: the one the file's bytes show, else the assumed one.
     TextEncoding encoding() const { return m_encoding; }
+    // Whether the bytes show their encoding (a byte order mark, or bytes outside ASCII).
+    bool encodingIsKnown() const { return m_encodingKnown; }
+    // For a file in plain ASCII: the encoding to write it in once it holds other characters
+    // (the project's; Windows-1252, which Visual Basic reads, until one is assumed).
+    void assumeEncoding(TextEncoding encoding);
     LineEnd lineEnd() const { return m_lineEnd; }
 
     QTextDocument *document() const { return m_document; }
@@ -45,11 +51,13 @@ public:
     bool isModified() const;
 
     // Inserts `text` after the declarations section, as one undoable edit; the component counts
-    // as changed. Returns where the text went.
+    // as changed. Returns where the text went. The text's line breaks (any of CodeLines') are
+    // written with the file's usual line end.
     qsizetype insertAfterDeclarations(const QString &text);
 
-    // What a save writes; std::nullopt (with the reason) when the code holds a character that
-    // the file's encoding cannot represent.
+    // What a save writes: the lines of the code that were not edited exactly as read, the
+    // edited ones with the file's usual line end; std::nullopt (with the reason) when the code
+    // holds a character that the file's encoding cannot represent.
     std::optional<QByteArray> fileBytes(QString *reason = nullptr) const;
     // Writes the file (atomically where the folder allows). On any failure the file and the
     // code stay as they were and `reason` says why.
@@ -59,14 +67,21 @@ signals:
     void modificationChanged(bool modified);
 
 private:
+    QString fileLineEnd() const;
+    QString unencodableReason(const QString &code) const;
+
     ComponentKind m_kind;
     QString m_filePath;
     QString m_projectName;
     QString m_headerName;
     QByteArray m_prefix;    // byte order mark and header, never decoded
     QByteArray m_codeBytes; // the code as last read or written
-    QString m_loadedCode;   // code() as it was when m_codeBytes were read or written
-    TextEncoding m_encoding = TextEncoding::Utf8;
+    // The code with the file's own line breaks, as of the last load, insertion or save; edits
+    // made since in the window are taken in line by line (CodeLines::merge).
+    QString m_fileText;
+    QString m_loadedCode; // code() as it was when m_codeBytes were read or written
+    TextEncoding m_encoding = TextEncoding::Windows1252;
+    bool m_encodingKnown = false;
     LineEnd m_lineEnd = LineEnd::CrLf;
     QTextDocument *m_document;
 };

@@ -10,12 +10,23 @@ namespace {
 
 std::optional<ComponentKind> kindOf(QStringView key)
 {
-    if (key.compare(u"Form", Qt::CaseInsensitive) == 0)
-        return ComponentKind::Form;
-    if (key.compare(u"Module", Qt::CaseInsensitive) == 0)
-        return ComponentKind::Module;
-    if (key.compare(u"Class", Qt::CaseInsensitive) == 0)
-        return ComponentKind::Class;
+    static constexpr struct
+    {
+        QStringView key;
+        ComponentKind kind;
+    } kKinds[] = {
+        {u"Form", ComponentKind::Form},
+        {u"Module", ComponentKind::Module},
+        {u"Class", ComponentKind::Class},
+        {u"UserControl", ComponentKind::UserControl},
+        {u"PropertyPage", ComponentKind::PropertyPage},
+        {u"UserDocument", ComponentKind::UserDocument},
+        {u"Designer", ComponentKind::Designer},
+    };
+    for (const auto &entry : kKinds) {
+        if (key.compare(entry.key, Qt::CaseInsensitive) == 0)
+            return entry.kind;
+    }
     return std::nullopt;
 }
 

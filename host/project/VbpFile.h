@@ -9,8 +9,9 @@
 
 namespace tw::host {
 
-// A Visual Basic project file (.vbp): "Key=value" lines, of which Form=, Module= and Class=
-// name the components ("Module=Name; path", "Form=path"). The IDE never rewrites it, so every
+// A Visual Basic project file (.vbp): "Key=value" lines, of which Form=, Module=, Class=,
+// UserControl=, PropertyPage=, UserDocument= and Designer= name the components
+// ("Module=Name; path", "Form=path"). The IDE never rewrites it, so every
 // other line (references, objects, settings) stays as it is.
 class VbpFile
 {

@@ -13,7 +13,7 @@ struct Case
     const char *name;
     const char *code;
     // Where the declarations end: the text before this marker is the section; "" = whole code.
-    const char *firstProcedure;
+    const char *sectionEndsAt;
 };
 
 const Case kCases[] = {
@@ -45,17 +45,41 @@ const Case kCases[] = {
     {"ConditionalCompilation", "#If Win32 Then\nDim h As Long\n#End If\nSub Main()\n",
      "Sub Main()"},
     {"NoFinalLineEnd", "Option Explicit", ""},
+    // The comment lines directly above a procedure belong to it, as in the code window.
+    {"CommentDirectlyAboveTheProcedure", "Option Explicit\nDim a\n' Does A\n' and B\nSub A()\n",
+     "' Does A"},
+    {"RemDirectlyAboveTheProcedure", "Dim a\nRem Does A\nSub A()\n", "Rem Does A"},
+    {"OptionExplicitThenComments", "Option Explicit\n' Does A\nSub A()\n", "' Does A"},
+    {"BlankLinesStayBeforeTheComment", "Option Explicit\n\n\n' Does A\nSub A()\n", "' Does A"},
+    {"IndentedComment", "Dim a\n    ' Does A\nPublic Function A()\n", "    ' Does A"},
+    {"CommentPartedByABlankLineStays", "Dim a\n' About a\n\nSub A()\n", "Sub A()"},
+    {"WhitespaceOnlyLineIsBlank", "Dim a\n' About a\n  \t\nSub A()\n", "Sub A()"},
+    {"OnlyTheRunNextToTheProcedure", "' Heading\n\n' Does A\nSub A()\n", "' Does A"},
+    {"HeadingPartedFromTheFirstProcedure", "' basLib: helpers\n\nSub Main()\n", "Sub Main()"},
+    {"CommentsAreTheOnlyContent", "' Does Main\n' at start\nSub Main()\n", "' Does Main"},
+    {"CommentAfterAStatementOnItsLine", "Dim a ' the count\nSub A()\n", "Sub A()"},
+    {"AttributeLineIsAStatement",
+     "Public Value As Long\nAttribute Value.VB_VarUserMemId = 0\n' Gets\nSub A()\n", "' Gets"},
+    {"CommentAboveAnAttributedVariableStays",
+     "' The default\nPublic Item As Long\nAttribute Item.VB_VarUserMemId = 0\nSub A()\n",
+     "Sub A()"},
+    {"ContinuedComment", "Dim a\n' Does A _\n   and more\nSub A()\n", "' Does A _"},
+    {"CommentContinuedOntoAProcedureLine", "Dim a\n' old: _\nSub Old()\nSub A()\n", "' old: _"},
+    {"CommentInsideATypeBlock", "Type T\n    ' the x\n    x As Long\nEnd Type\n' Does A\nSub A()\n",
+     "' Does A"},
+    {"OnlyTheFirstProcedureCounts", "Dim a\nSub A()\nEnd Sub\n' Does B\nSub B()\n", "Sub A()"},
+    {"CommentsWithoutAProcedure", "Option Explicit\n' Trailing\n", ""},
 };
 
 class DeclarationsSectionTest : public testing::TestWithParam<Case>
 {
 };
 
-TEST_P(DeclarationsSectionTest, EndsBeforeTheFirstProcedure)
+TEST_P(DeclarationsSectionTest, EndsBeforeTheFirstProcedureAndItsComments)
 {
     const Case &c = GetParam();
     const QString code = QString::fromUtf8(c.code);
-    const QString marker = QString::fromUtf8(c.firstProcedure);
+    const QString marker = QString::fromUtf8(c.sectionEndsAt);
     const qsizetype expected = marker.isEmpty() ? code.size() : code.indexOf(marker);
     ASSERT_GE(expected, 0);
     EXPECT_EQ(DeclarationsSection::end(code), expected);
@@ -100,6 +124,10 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral("Dim x"), QStringLiteral("Dim x\nSub A()\nEnd Sub\n")},
         InsertCase{"CodeWithoutFinalLineEnd", "Option Explicit", QStringLiteral("Dim x\r\n"),
                    QStringLiteral("Option Explicit\nDim x\n")},
+        InsertCase{"AboveTheCommentOfTheProcedure",
+                   "Option Explicit\r\n\r\n' Does A\r\nSub A()\r\nEnd Sub\r\n",
+                   QStringLiteral("Dim x\r\n"),
+                   QStringLiteral("Option Explicit\n\nDim x\n' Does A\nSub A()\nEnd Sub\n")},
         InsertCase{"EmptyCode", "Attribute VB_Name = \"Module1\"\r\n",
                    QStringLiteral("Sub New1()\r\nEnd Sub\r\n"),
                    QStringLiteral("Sub New1()\nEnd Sub\n")}),

@@ -3,6 +3,22 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
+
+#include <ostream>
+
+// Readable failure messages for Qt strings in this folder's tests (found by argument lookup).
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &texts, std::ostream *os)
+{
+    *os << '{';
+    for (const QString &text : texts)
+        *os << " \"" << text.toStdString() << '"';
+    *os << " }";
+}
 
 namespace tw::host::test {
 

@@ -84,6 +84,27 @@ TEST_F(IdeMainWindowTest, OpensTheProjectWithItsComponentsAndTheFirstCodeWindow)
     EXPECT_TRUE(box.shown().empty());
 }
 
+TEST_F(IdeMainWindowTest, ProjectWindowListsControlsPagesDocumentsAndDesigners)
+{
+    const QDir fixtures(QStringLiteral(TW_HOST_FIXTURES_DIR "/controls"));
+    const QString folder = env.root() + QStringLiteral("/Controls");
+    QDir().mkpath(folder);
+    for (const QString &name : fixtures.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(fixtures.filePath(name), folder + QLatin1Char('/') + name));
+
+    ASSERT_TRUE(window.openProject(folder + QStringLiteral("/Controls.vbp")));
+    EXPECT_TRUE(box.shown().empty());
+    QStringList items;
+    for (int row = 0; row < window.projectWindow()->list()->count(); ++row)
+        items.append(window.projectWindow()->list()->item(row)->text());
+    EXPECT_EQ(items,
+              (QStringList{"Gauge (Gauge.ctl)", "GaugePage (GaugePage.pag)", "Viewer (Viewer.dob)",
+                           "Orders (Orders.Dsr)", "basShared (basShared.bas)"}));
+    CodeWindow *designer = window.openCodeWindow(QStringLiteral("Orders"));
+    ASSERT_NE(designer, nullptr);
+    EXPECT_EQ(designer->toPlainText(), QStringLiteral("Option Explicit\n"));
+}
+
 TEST_F(IdeMainWindowTest, InsertFileGoesAfterTheDeclarationsOfTheFirstSelectedComponent)
 {
     ASSERT_TRUE(window.openProject(projectFile()));

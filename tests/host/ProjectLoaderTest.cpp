@@ -1,6 +1,10 @@
 #include "host/project/ProjectLoader.h"
+#include "HostTestFiles.h"
 #include "host/project/VbpFile.h"
 #include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +39,43 @@ TEST(VbpFileTest, ReadsTheComponentLinesAndTheName)
     EXPECT_EQ(vbp.components()[2].kind, ComponentKind::Class);
     EXPECT_EQ(vbp.name(), QStringLiteral("Orders"));
 }
+
+struct KindCase
+{
+    const char *line;
+    ComponentKind kind;
+    const char *path;
+};
+
+class VbpComponentKindTest : public testing::TestWithParam<KindCase>
+{
+};
+
+TEST_P(VbpComponentKindTest, NamesAComponentOfItsKind)
+{
+    const KindCase &c = GetParam();
+    const VbpFile vbp = VbpFile::parse(QByteArray(c.line) + "\r\nName=\"P\"\r\n");
+    ASSERT_EQ(vbp.components().size(), 1u);
+    EXPECT_EQ(vbp.components()[0].kind, c.kind);
+    EXPECT_EQ(vbp.components()[0].relativePath, QString::fromLatin1(c.path));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, VbpComponentKindTest,
+    testing::Values(
+        KindCase{"Form=Main.frm", ComponentKind::Form, "Main.frm"},
+        KindCase{"Module=basLib; basLib.bas", ComponentKind::Module, "basLib.bas"},
+        KindCase{"Class=CItem; CItem.cls", ComponentKind::Class, "CItem.cls"},
+        KindCase{"UserControl=ctl\\Gauge.ctl", ComponentKind::UserControl, "ctl/Gauge.ctl"},
+        KindCase{"PropertyPage=GaugePage.pag", ComponentKind::PropertyPage, "GaugePage.pag"},
+        KindCase{"UserDocument=Viewer.dob", ComponentKind::UserDocument, "Viewer.dob"},
+        KindCase{"Designer=Orders.Dsr", ComponentKind::Designer, "Orders.Dsr"},
+        KindCase{"usercontrol=Lower.ctl", ComponentKind::UserControl, "Lower.ctl"}),
+    [](const auto &testCase) {
+        std::string name = testCase.param.line;
+        name.resize(name.find('='));
+        return name + std::to_string(testCase.index);
+    });
 
 class ProjectLoaderTest : public testing::Test
 {
@@ -74,6 +115,117 @@ TEST_F(ProjectLoaderTest, OpensAFolderOfComponentFilesInNameOrder)
     EXPECT_EQ(result.project->name(), QStringLiteral("f"));
     EXPECT_EQ(names(*result.project), (QStringList{"a=a.frm", "basB=b.BAS", "c=c.cls"}));
     EXPECT_TRUE(result.problems.isEmpty());
+}
+
+// User controls, property pages, user documents and designers are components of the project like
+// any other: listed, read and written by the same code.
+TEST_F(ProjectLoaderTest, OpensControlsPagesDocumentsAndDesigners)
+{
+    const QString folder = path("controls");
+    const QDir fixtures(QStringLiteral(TW_HOST_FIXTURES_DIR "/controls"));
+    QDir().mkpath(folder);
+    for (const QString &name : fixtures.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(fixtures.filePath(name), folder + QLatin1Char('/') + name));
+
+    const ProjectLoader::Result result = ProjectLoader::open(folder + "/Controls.vbp");
+    ASSERT_NE(result.project, nullptr);
+    EXPECT_TRUE(result.problems.isEmpty()) << result.problems.join('\n').toStdString();
+    EXPECT_EQ(names(*result.project),
+              (QStringList{"Gauge=Gauge.ctl", "GaugePage=GaugePage.pag", "Viewer=Viewer.dob",
+                           "Orders=Orders.Dsr", "basShared=basShared.bas"}));
+    const auto gauge = result.project->component(QStringLiteral("Gauge"));
+    ASSERT_NE(gauge, nullptr);
+    EXPECT_EQ(gauge->kind(), ComponentKind::UserControl);
+    ASSERT_EQ(result.project->components().size(), 5u);
+    EXPECT_EQ(result.project->component(QStringLiteral("GaugePage"))->kind(),
+              ComponentKind::PropertyPage);
+    EXPECT_EQ(result.project->component(QStringLiteral("Viewer"))->kind(),
+              ComponentKind::UserDocument);
+    const auto designer = result.project->component(QStringLiteral("Orders"));
+    EXPECT_EQ(designer->kind(), ComponentKind::Designer);
+    EXPECT_EQ(designer->code(), QStringLiteral("Option Explicit\n"));
+
+    // The code window shows only the code; an insertion keeps the description as it was.
+    EXPECT_EQ(gauge->code(), QStringLiteral("Option Explicit\n\n' The value shown, 0 to 100.\n"
+                                            "Public Property Get Value() As Integer\n"
+                                            "End Property\n"));
+    gauge->insertAfterDeclarations(QStringLiteral("Private m_Value As Integer\r\n"));
+    ASSERT_EQ(gauge->save(), SourceComponent::SaveResult::Saved);
+    QByteArray expected = test::readBytes(fixtures.filePath(QStringLiteral("Gauge.ctl")));
+    expected.insert(expected.indexOf("' The value"), "Private m_Value As Integer\r\n");
+    EXPECT_EQ(test::readBytes(folder + "/Gauge.ctl"), expected);
+
+    const ProjectLoader::Result asFolder = ProjectLoader::open(folder);
+    EXPECT_EQ(names(*asFolder.project),
+              (QStringList{"basShared=basShared.bas", "Gauge=Gauge.ctl", "GaugePage=GaugePage.pag",
+                           "Orders=Orders.Dsr", "Viewer=Viewer.dob"}));
+}
+
+// A component in plain ASCII takes the encoding that the project's other components show.
+struct ProjectEncodingCase
+{
+    const char *name;
+    std::vector<QByteArray> others;
+    TextEncoding expected;
+};
+
+const QByteArray kUtf8 = "' Gr\xC3\xB6\xC3\x9F"
+                         "e\r\n";
+const QByteArray kWindows1252 = "' Gr\xF6\xDF"
+                                "e\r\n";
+
+class ProjectEncodingTest : public testing::TestWithParam<ProjectEncodingCase>
+{
+protected:
+    tw::test::TestEnvironment env;
+};
+
+TEST_P(ProjectEncodingTest, AsciiComponentTakesTheEncodingOfTheOthers)
+{
+    const ProjectEncodingCase &c = GetParam();
+    const QString folder = env.root() + QStringLiteral("/p");
+    writeFile(folder + "/Ascii.bas", "Option Explicit\r\n");
+    for (std::size_t i = 0; i < c.others.size(); ++i)
+        writeFile(folder + QStringLiteral("/Other%1.bas").arg(i), c.others[i]);
+
+    const ProjectLoader::Result result = ProjectLoader::open(folder);
+    ASSERT_NE(result.project, nullptr);
+    const auto ascii = result.project->component(QStringLiteral("Ascii"));
+    EXPECT_FALSE(ascii->encodingIsKnown());
+    EXPECT_EQ(ascii->encoding(), c.expected);
+    ascii->insertAfterDeclarations(QStringLiteral("Const SIZE = \"Gr\u00F6\u00DFe\"\r\n"));
+    ASSERT_EQ(ascii->save(), SourceComponent::SaveResult::Saved);
+    EXPECT_EQ(test::readBytes(folder + "/Ascii.bas"),
+              c.expected == TextEncoding::Utf8
+                  ? QByteArray("Option Explicit\r\nConst SIZE = \"Gr\xC3\xB6\xC3\x9F"
+                               "e\"\r\n")
+                  : QByteArray("Option Explicit\r\nConst SIZE = \"Gr\xF6\xDF"
+                               "e\"\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Projects, ProjectEncodingTest,
+    testing::Values(
+        ProjectEncodingCase{"Alone", {}, TextEncoding::Windows1252},
+        ProjectEncodingCase{"OthersInAsciiToo", {"Dim a\r\n"}, TextEncoding::Windows1252},
+        ProjectEncodingCase{"OtherInUtf8", {kUtf8, "Dim a\r\n"}, TextEncoding::Utf8},
+        ProjectEncodingCase{"OtherWithAByteOrderMark",
+                            {"\xEF\xBB\xBF"
+                             "Dim a\r\n"},
+                            TextEncoding::Utf8},
+        ProjectEncodingCase{"OtherInWindows1252", {kWindows1252}, TextEncoding::Windows1252},
+        ProjectEncodingCase{"MostOthersInUtf8", {kUtf8, kWindows1252, kUtf8}, TextEncoding::Utf8},
+        ProjectEncodingCase{"TieIsWindows1252", {kUtf8, kWindows1252}, TextEncoding::Windows1252}),
+    [](const auto &testCase) { return std::string(testCase.param.name); });
+
+TEST_F(ProjectLoaderTest, ProjectFileComponentsTakeTheProjectsEncodingToo)
+{
+    writeFile(path("p/P.vbp"), "Module=basA; A.bas\r\nModule=basB; B.bas\r\n");
+    writeFile(path("p/A.bas"), "Attribute VB_Name = \"basA\"\r\n");
+    writeFile(path("p/B.bas"), "Attribute VB_Name = \"basB\"\r\n" + kUtf8);
+    const ProjectLoader::Result result = ProjectLoader::open(path("p/P.vbp"));
+    ASSERT_NE(result.project, nullptr);
+    EXPECT_EQ(result.project->component(QStringLiteral("basA"))->encoding(), TextEncoding::Utf8);
 }
 
 TEST_F(ProjectLoaderTest, MissingProjectFileOpensNothing)
