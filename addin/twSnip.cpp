@@ -128,7 +128,28 @@ void twSnip::LoadSettings()
         m_services.messages.show(
             QStringLiteral("Settings not valid. Addin functionalities will not be available"),
             MsgStyle::Exclamation, productTitle());
+        return;
     }
+    followDbPath();
+}
+
+// The open database follows the folder: once the Options dialog has changed it, the Insert Code
+// list must come from the file that the parameters dialog then opens, or a chosen id would find
+// no row there (3021) or another block's row. Before the connection opens it, and after the
+// disconnection closed it, there is nothing to follow.
+void twSnip::followDbPath()
+{
+    if (!rDatabase || !rDatabase->isOpen())
+        return;
+    const QString path =
+        DatabaseLocation::databasePath(GetSetting(DatabaseLocation::settingsItem()).joinText());
+    if (path == rDatabase->Name())
+        return;
+    qCInfo(lcAddin) << "the database folder changed; opening" << path;
+    fwClose_data();
+    rDatabase.reset();
+    // On Abort or Ignore Db stays empty: the dialogs that need it say so, none reads the old file.
+    fwInit_data();
 }
 
 Variant twSnip::GetSetting(const QString &vsSett)

@@ -39,7 +39,8 @@ public:
     void setEx(std::shared_ptr<QIexChange> ex) { m_ex = std::move(ex); }
     void ConnectAddIn(const std::shared_ptr<vbide::Application> &VBInst);
     void DisconnectAddIn(std::int16_t Mode);
-    // Reloads the database folder from the settings store and checks it; sets InitOk.
+    // Reloads the database folder from the settings store and checks it; sets InitOk. An open
+    // database is opened again on the file of a changed folder.
     void LoadSettings();
     // The setting stored under `vsSett` ("db path"); error 5 for any other key.
     Variant GetSetting(const QString &vsSett);
@@ -55,6 +56,7 @@ public:
 private:
     bool fwInit_data();
     void fwClose_data();
+    void followDbPath();
     bool CheckDbPath();
     Collection &settings();
     void connectMenu(const std::shared_ptr<vbide::Application> &VBInst);

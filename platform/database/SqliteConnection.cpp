@@ -206,7 +206,7 @@ void SqliteConnection::write(QSqlQuery &query) const
     const auto rollBack = [this] {
         QSqlQuery rollback(m_db);
         if (!rollback.exec(QStringLiteral("ROLLBACK")))
-            qCDebug(lcDatabase) << m_path << "rollback:" << rollback.lastError().text();
+            qCWarning(lcDatabase) << m_path << "rollback:" << rollback.lastError().text();
     };
     if (!query.exec()) {
         const QSqlError error = query.lastError();
