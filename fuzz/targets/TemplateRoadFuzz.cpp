@@ -113,9 +113,9 @@ QString describe(const Outcome &outcome)
     return QStringLiteral("\"%1\"").arg(fuzz::visible(std::get<QString>(outcome)));
 }
 
-// The expansion of `text` with stops every `width` characters, counted from the start of the
-// text or, with `perLine`, from the last line break (CR, LF or CR LF); cut at the first NUL.
-QString expectedExpansion(const QString &text, qsizetype width, bool perLine)
+// The expansion of `text` with stops every `width` characters, counted from the last line break
+// (CR, LF or CR LF); cut at the first NUL.
+QString expectedExpansion(const QString &text, qsizetype width)
 {
     QString out;
     qsizetype lineStart = 0;
@@ -123,7 +123,7 @@ QString expectedExpansion(const QString &text, qsizetype width, bool perLine)
         if (c == QChar(0))
             break;
         if (c == u'\t') {
-            const qsizetype column = out.size() - (perLine ? lineStart : 0);
+            const qsizetype column = out.size() - lineStart;
             out += QString(width - column % width, u' ');
             continue;
         }
@@ -157,10 +157,8 @@ void checkExpansion(const QString &text, std::int16_t width)
         fuzz::check(got == Outcome(Err::InvalidCall), "a negative tab width raises 5", context);
         return;
     }
-    // Stops counted over the whole text, or per line once tab stops follow the line's column.
-    const bool matches = got == Outcome(expectedExpansion(text, width, false)) ||
-                         got == Outcome(expectedExpansion(text, width, true));
-    fuzz::check(matches, "every tab becomes the spaces up to the next stop", context);
+    fuzz::check(got == Outcome(expectedExpansion(text, width)),
+                "every tab becomes the spaces up to the next stop of its line", context);
 }
 
 } // namespace
