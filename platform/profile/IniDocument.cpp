@@ -333,10 +333,16 @@ void change(std::basic_string<Unit> &text, qsizetype start, QStringView section,
     if (match.sectionFound()) {
         // The line before may be the last of a text without a final line end.
         const std::size_t at = std::size_t(match.insertAt);
-        if (match.insertAt > start && !isLineBreak(text[at - 1]))
+        if (match.insertAt > start && !isLineBreak(text[at - 1])) {
             text.insert(at, eol + line);
-        else
+        } else if (eol.back() == Unit('\r') && at < text.size() && text[at] == Unit('\n')) {
+            // A lone CR would join the LF of the line that follows (a blank line would vanish):
+            // take the line end of the line above instead, which ends in a LF here.
+            const bool crlf = at >= std::size_t(start) + 2 && text[at - 2] == Unit('\r');
+            text.insert(at, line + (crlf ? String{Unit('\r'), Unit('\n')} : String(1, Unit('\n'))));
+        } else {
             text.insert(at, line + eol);
+        }
         return;
     }
 

@@ -144,6 +144,11 @@ const WriteCase kWriteCases[] = {
     {"CrOnlyFileGetsCrLines", "[Add-Ins32]\rother=0\r", "Add-Ins32", "twSnipvault32.twSnip", "0",
      "[Add-Ins32]\rother=0\rtwSnipvault32.twSnip=0\r"},
     {"CrOnlyFileGetsACrSection", "[t]\ra=1\r", "s", "k", "v", "[t]\ra=1\r\r[s]\rk=v\r"},
+    // The CR of a new line would join the LF of a following blank line into one line end.
+    {"CrFileKeyBeforeALfBlankLine", "[x]\r[s]\na=1\n\n[t]\n", "s", "k", "v",
+     "[x]\r[s]\na=1\nk=v\n\n[t]\n"},
+    {"CrFileKeyBeforeACrLfBlankLine", "[x]\r[s]\r\na=1\r\n\r\n", "s", "k", "v",
+     "[x]\r[s]\r\na=1\r\nk=v\r\r\n"},
     {"Utf16LEKeepsItsEncoding", utf16le(u"[Add-Ins32]\r\nother=0\r\n"), "add-ins32",
      "twSnipvault32.twSnip", "0", utf16le(u"[Add-Ins32]\r\nother=0\r\ntwSnipvault32.twSnip=0\r\n")},
     {"Utf16LENewSection", utf16le(u"[t]\r\na=1\r\n"), "Add-Ins32", "twSnipvault32.twSnip", "0",
