@@ -176,6 +176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                               .arg(back ? QLatin1Char('"') + fuzz::visible(*back) + QLatin1Char('"')
                                         : QStringLiteral("nothing"),
                                    fuzz::visible(serialised)));
-    checkKeptLines(input.file, serialised, context);
+    // A value already stored as written leaves the file as it was.
+    if (serialised != input.file)
+        checkKeptLines(input.file, serialised, context);
     return 0;
 }
