@@ -61,6 +61,8 @@ struct Line
     bool operator==(const Line &) const = default;
 };
 
+constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
+
 // The file's lines as a reader of any platform sees them: a UTF-16 file (by its byte order mark)
 // as UTF-16, any other byte for byte; CR LF, LF and a lone CR each end a line.
 QList<Line> linesOf(const QByteArray &bytes)
@@ -76,7 +78,8 @@ QList<Line> linesOf(const QByteArray &bytes)
         if (decoder.hasError())
             text = QString::fromLatin1(bytes);
     } else {
-        text = QString::fromLatin1(bytes);
+        // A UTF-8 byte order mark belongs to the file, not to its first line.
+        text = QString::fromLatin1(bytes.startsWith(kUtf8Bom) ? bytes.sliced(3) : bytes);
     }
     QList<Line> lines;
     qsizetype begin = 0;
@@ -176,6 +179,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                               .arg(back ? QLatin1Char('"') + fuzz::visible(*back) + QLatin1Char('"')
                                         : QStringLiteral("nothing"),
                                    fuzz::visible(serialised)));
+    fuzz::check(serialised.startsWith(kUtf8Bom) == input.file.startsWith(kUtf8Bom),
+                "a UTF-8 byte order mark is kept, and none is added", context);
     // A value already stored as written leaves the file as it was.
     if (serialised != input.file)
         checkKeptLines(input.file, serialised, context);
