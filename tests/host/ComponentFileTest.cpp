@@ -329,6 +329,33 @@ TEST_F(ComponentFileTest, UntouchedFilesKeepTheirBytesWhateverTheirLineEnds)
     }
 }
 
+// A file whose byte order mark says UTF-8 but whose bytes are not all UTF-8 (a damaged
+// file): an insertion and a save keep every byte of it.
+TEST_F(ComponentFileTest, BytesThatAreNotUtf8SurviveASaveInAUtf8File)
+{
+    const QByteArray header = "\xEF\xBB\xBF"
+                              "Attribute VB_Name = \"CPreis\"\n";
+    const QByteArray code = "Option Explicit\nPriv\x84"
+                            "ate m_Betrag As Currency ' \xE2\x82\xAC \xE2\x82\n"
+                            "' \xC3\n";
+    const QString path = write(QStringLiteral("CPreis.cls"), header + code);
+    SourceComponent component(ComponentKind::Class, path);
+    ASSERT_TRUE(component.load());
+    EXPECT_EQ(component.encoding(), TextEncoding::Utf8);
+    const auto byte = [](char16_t b) { return QString(QChar(char16_t(0xDC00 + b))); };
+    EXPECT_EQ(component.code(), "Option Explicit\nPriv" + byte(0x84) +
+                                    "ate m_Betrag As Currency ' \u20AC " + byte(0xE2) + byte(0x82) +
+                                    "\n' " + byte(0xC3) + "\n");
+
+    component.insertAfterDeclarations(QStringLiteral("Dim n\n"));
+    const QString shown = component.code();
+    ASSERT_EQ(component.save(), SourceComponent::SaveResult::Saved);
+    EXPECT_EQ(readBytes(path), header + code + "Dim n\n");
+    SourceComponent reopened(ComponentKind::Class, path);
+    ASSERT_TRUE(reopened.load());
+    EXPECT_EQ(reopened.code(), shown);
+}
+
 // Files that end inside their header: an insertion is saved after the header, and the file
 // read again shows the code the window showed.
 struct HeaderOnlyCase
