@@ -3,8 +3,6 @@
 #include "platform/profile/IniFile.h"
 #include "platform/profile/PrivateProfile.h"
 
-#include <QStringList>
-
 namespace tw::host {
 
 namespace {
@@ -14,30 +12,6 @@ constexpr QStringView kSection(u"Add-Ins32");
 bool isStartup(const std::optional<QString> &value)
 {
     return value && value->trimmed() == QLatin1String("1");
-}
-
-// The keys of [Add-Ins32], in file order, from every occurrence of the section.
-QStringList keysOfSection(const QByteArray &bytes)
-{
-    QStringList keys;
-    bool inSection = false;
-    for (const QByteArray &raw : bytes.split('\n')) {
-        const QByteArray line = raw.trimmed();
-        if (line.startsWith('[')) {
-            const qsizetype close = line.indexOf(']');
-            inSection = close > 0 && QString::fromUtf8(line.sliced(1, close - 1))
-                                             .trimmed()
-                                             .compare(kSection, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        if (!inSection || line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
-            continue;
-        const qsizetype eq = line.indexOf('=');
-        const QString key = QString::fromUtf8(eq < 0 ? line : line.first(eq)).trimmed();
-        if (eq > 0 && !key.isEmpty() && !keys.contains(key, Qt::CaseInsensitive))
-            keys.append(key);
-    }
-    return keys;
 }
 
 } // namespace
@@ -53,7 +27,7 @@ std::vector<AddinList::Entry> AddinList::read(QString *reason)
     if (!document)
         return {};
     std::vector<Entry> entries;
-    for (const QString &key : keysOfSection(document->bytes()))
+    for (const QString &key : document->keys(kSection))
         entries.push_back({key, isStartup(document->value(kSection, key))});
     return entries;
 }

@@ -39,13 +39,44 @@ bool isWord(QByteArrayView line, QByteArrayView word)
     return line.trimmed().compare(word, Qt::CaseInsensitive) == 0;
 }
 
-} // namespace
-
-qsizetype ComponentHeader::length(QByteArrayView bytes)
+// Whether a line can stand inside a description block: a nested block's "Begin" or "End", a
+// property group's "BeginProperty" or "EndProperty", a blank line, or a property "Name = value"
+// whose name is one word (dotted or indexed, as "_ExtentX" or "Column(1).Width").
+bool continuesDescription(QByteArrayView line)
 {
+    const QByteArrayView trimmed = line.trimmed();
+    if (trimmed.isEmpty() || startsWithWord(trimmed, "Begin") || isWord(trimmed, "End") ||
+        startsWithWord(trimmed, "BeginProperty") || isWord(trimmed, "EndProperty"))
+        return true;
+    const qsizetype eq = trimmed.indexOf('=');
+    const QByteArrayView name = eq < 0 ? QByteArrayView() : trimmed.first(eq).trimmed();
+    if (name.isEmpty())
+        return false;
+    for (const char c : name) {
+        const bool wordChar = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                              (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '(' ||
+                              c == ')';
+        if (!wordChar)
+            return false;
+    }
+    return true;
+}
+
+struct Scan
+{
+    qsizetype length = 0;
+    qsizetype openBlock = -1; // offset of the outermost "Begin" still open at the end, if any
+};
+
+Scan scan(QByteArrayView bytes)
+{
+    Scan result;
     qsizetype offset = 0;
     int depth = 0;
     bool attributes = false;
+    // Where the open block's description first could not go on: a block that never ends
+    // (a damaged or cut file) ends there, so the code after it is still shown and kept as code.
+    qsizetype firstForeign = -1;
     while (offset < bytes.size()) {
         const Line line = lineAt(bytes, offset);
         if (depth > 0) {
@@ -53,18 +84,46 @@ qsizetype ComponentHeader::length(QByteArrayView bytes)
                 ++depth;
             else if (isWord(line.text, "End"))
                 --depth;
+            else if (firstForeign < 0 && !continuesDescription(line.text))
+                firstForeign = offset;
+            if (depth == 0) {
+                result.openBlock = -1;
+                firstForeign = -1;
+            }
         } else if (startsWithWord(line.text, "Attribute")) {
             attributes = true;
         } else if (attributes) {
             break;
         } else if (startsWithWord(line.text, "Begin")) {
             depth = 1;
+            result.openBlock = offset;
         } else if (!startsWithWord(line.text, "VERSION") && !startsWithWord(line.text, "Object")) {
             break;
         }
         offset = line.next;
     }
-    return offset;
+    result.length = depth > 0 && firstForeign >= 0 ? firstForeign : offset;
+    return result;
+}
+
+} // namespace
+
+qsizetype ComponentHeader::length(QByteArrayView bytes)
+{
+    return scan(bytes).length;
+}
+
+int ComponentHeader::unendedBlockLine(QByteArrayView header)
+{
+    const qsizetype open = scan(header).openBlock;
+    if (open < 0)
+        return 0;
+    int line = 1;
+    for (qsizetype offset = 0; offset < open;) {
+        offset = lineAt(header, offset).next;
+        ++line;
+    }
+    return line;
 }
 
 QString ComponentHeader::componentName(QByteArrayView header)

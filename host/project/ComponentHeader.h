@@ -12,9 +12,14 @@ namespace tw::host {
 class ComponentHeader
 {
 public:
-    // The number of bytes of `bytes` that form the header, ending after a line end (0 when the
-    // file starts with code). A description block that never ends takes the whole file.
+    // The number of bytes of `bytes` that form the header, ending after a line end or at the
+    // end of the file (0 when the file starts with code). A description block that never ends
+    // takes the file up to its first line that no description holds, else the whole file.
     static qsizetype length(QByteArrayView bytes);
+
+    // The line number (from 1) of the "Begin" of a description block in `header` that has no
+    // "End"; 0 when every block ends.
+    static int unendedBlockLine(QByteArrayView header);
 
     // The name from the header's `Attribute VB_Name = "..."` line; empty when there is none.
     static QString componentName(QByteArrayView header);

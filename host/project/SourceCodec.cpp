@@ -27,6 +27,63 @@ std::optional<char> windows1252Byte(char16_t c)
     return std::nullopt;
 }
 
+// The length of the valid UTF-8 sequence at `at`; 0 when the byte there starts none.
+qsizetype utf8SequenceLength(QByteArrayView bytes, qsizetype at)
+{
+    const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80)
+        return 1;
+    qsizetype length = 0;
+    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+    if (length == 0 || at + length > bytes.size() || byte(at + 1) < low || byte(at + 1) > high)
+        return 0;
+    for (qsizetype i = at + 2; i < at + length; ++i) {
+        if (byte(i) < 0x80 || byte(i) > 0xBF)
+            return 0;
+    }
+    return length;
+}
+
+// A byte of a UTF-8 file that starts no valid sequence is held as U+DC80 to U+DCFF (a low
+// surrogate alone, which no valid text holds) and written back as that byte: a damaged file
+// keeps its bytes through a save.
+constexpr char16_t kEscapedByte = 0xDC00;
+
+bool isEscapedByte(char16_t c)
+{
+    return c >= kEscapedByte + 0x80 && c <= kEscapedByte + 0xFF;
+}
+
+QString decodeUtf8(QByteArrayView bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qsizetype length = utf8SequenceLength(bytes, at);
+        if (length == 0) {
+            text.append(QChar(char16_t(kEscapedByte + static_cast<unsigned char>(bytes[at]))));
+            ++at;
+            continue;
+        }
+        const auto byte = [&](qsizetype i) {
+            return char32_t(static_cast<unsigned char>(bytes[i]));
+        };
+        char32_t point = length == 1 ? byte(at) : byte(at) & (0xFF >> (length + 1));
+        for (qsizetype i = at + 1; i < at + length; ++i)
+            point = point << 6 | (byte(i) & 0x3F);
+        text.append(QChar::fromUcs4(point));
+        at += length;
+    }
+    return text;
+}
+
 } // namespace
 
 TextEncoding SourceCodec::detect(QByteArrayView bytes)
@@ -47,7 +104,7 @@ std::optional<TextEncoding> SourceCodec::toldEncoding(QByteArrayView bytes)
 QString SourceCodec::decode(QByteArrayView bytes, TextEncoding encoding)
 {
     if (encoding == TextEncoding::Utf8)
-        return QString::fromUtf8(bytes);
+        return detect(bytes) == TextEncoding::Utf8 ? QString::fromUtf8(bytes) : decodeUtf8(bytes);
     QString text(bytes.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
@@ -66,14 +123,22 @@ QString SourceCodec::decodeFile(QByteArrayView bytes)
 std::optional<QByteArray> SourceCodec::encode(QStringView text, TextEncoding encoding)
 {
     if (encoding == TextEncoding::Utf8) {
-        // A lone surrogate would be written as "?" or U+FFFD: a character lost.
+        // A lone surrogate would be written as "?" or U+FFFD: a character lost. Those that
+        // stand for a byte of a damaged file are that byte.
+        QByteArray bytes;
+        qsizetype run = 0; // start of the text not yet encoded
         for (qsizetype i = 0; i < text.size(); ++i) {
-            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
                 ++i;
-            else if (text[i].isSurrogate())
+            } else if (isEscapedByte(text[i].unicode())) {
+                bytes += text.sliced(run, i - run).toUtf8();
+                bytes += char(text[i].unicode() - kEscapedByte);
+                run = i + 1;
+            } else if (text[i].isSurrogate()) {
                 return std::nullopt;
+            }
         }
-        return text.toUtf8();
+        return bytes + text.sliced(run).toUtf8();
     }
     QByteArray bytes;
     bytes.reserve(text.size());

@@ -25,13 +25,14 @@ public:
     // The encoding that the bytes show: std::nullopt for plain ASCII, which reads the same in
     // both, else detect().
     static std::optional<TextEncoding> toldEncoding(QByteArrayView bytes);
-    // Every byte sequence decodes; for Windows-1252 decoding and encoding are inverse, the five
-    // unassigned bytes standing for the control characters of the same number.
+    // Every byte sequence decodes, and encoding gives the same bytes back: for Windows-1252 the
+    // five unassigned bytes stand for the control characters of the same number; in UTF-8 a
+    // byte that starts no valid sequence stands for U+DC80 to U+DCFF (its value + U+DC00).
     static QString decode(QByteArrayView bytes, TextEncoding encoding);
     // A whole file of unknown encoding: without its byte order mark, as detected.
     static QString decodeFile(QByteArrayView bytes);
     // std::nullopt when the text holds a character the encoding cannot represent (for UTF-8,
-    // half of a surrogate pair).
+    // half of a surrogate pair other than those that stand for a byte).
     static std::optional<QByteArray> encode(QStringView text, TextEncoding encoding);
 
     // The most frequent line end of the bytes; CR LF for a text without any.

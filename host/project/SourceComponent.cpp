@@ -125,17 +125,56 @@ qsizetype SourceComponent::insertAfterDeclarations(const QString &text)
 
 std::optional<QByteArray> SourceComponent::fileBytes(QString *reason) const
 {
+    const std::optional<FileParts> parts = fileParts(nullptr, reason);
+    if (!parts)
+        return std::nullopt;
+    return parts->prefix + parts->code;
+}
+
+std::optional<SourceComponent::FileParts> SourceComponent::fileParts(SaveResult *refusal,
+                                                                     QString *reason) const
+{
     const QString current = code();
     if (current == m_loadedCode)
-        return m_prefix + m_codeBytes;
+        return FileParts{m_prefix, m_codeBytes};
     const std::optional<QByteArray> encoded =
         SourceCodec::encode(CodeLines::merge(m_fileText, current, fileLineEnd()), m_encoding);
     if (!encoded) {
+        if (refusal)
+            *refusal = SaveResult::Unencodable;
         if (reason)
             *reason = unencodableReason(current);
         return std::nullopt;
     }
-    return m_prefix + *encoded;
+    FileParts parts{m_prefix, *encoded};
+    // A header whose last line has no line end (a file of nothing but its header) gets the
+    // file's line end before code that now follows it; otherwise the code's first line would
+    // join the header's last.
+    const qsizetype bom = m_prefix.startsWith(SourceCodec::utf8Bom()) ? 3 : 0;
+    if (m_prefix.size() > bom && !parts.code.isEmpty() && !m_prefix.endsWith('\n') &&
+        !m_prefix.endsWith('\r'))
+        parts.prefix += *SourceCodec::encode(fileLineEnd(), m_encoding);
+    // The header is found again by reading, so the code must not read as part of it: after a
+    // description block that never ends, or a code line that looks like the header's own.
+    const QByteArray bytes = parts.prefix + parts.code;
+    if (ComponentHeader::length(QByteArrayView(bytes).sliced(bom)) != parts.prefix.size() - bom) {
+        if (refusal)
+            *refusal = SaveResult::CodeWouldJoinHeader;
+        if (reason)
+            *reason = headerReason(parts.prefix.sliced(bom));
+        return std::nullopt;
+    }
+    return parts;
+}
+
+QString SourceComponent::headerReason(QByteArrayView header)
+{
+    if (const int line = ComponentHeader::unendedBlockLine(header))
+        return QStringLiteral("the description block that begins on line %1 has no \"End\", so "
+                              "the code would be read back as part of it")
+            .arg(line);
+    return QStringLiteral("the first line of the code would be read back as part of the header "
+                          "before it");
 }
 
 QString SourceComponent::unencodableReason(const QString &code) const
@@ -163,9 +202,11 @@ QString SourceComponent::unencodableReason(const QString &code) const
 
 SourceComponent::SaveResult SourceComponent::save(QString *reason)
 {
-    const std::optional<QByteArray> bytes = fileBytes(reason);
-    if (!bytes)
-        return SaveResult::Unencodable;
+    SaveResult refusal = SaveResult::Failed;
+    const std::optional<FileParts> parts = fileParts(&refusal, reason);
+    if (!parts)
+        return refusal;
+    const QByteArray bytes = parts->prefix + parts->code;
 
     const QFileInfo info(m_filePath);
     // Checked by hand: a replacing save would otherwise overwrite a file the user protected.
@@ -176,12 +217,13 @@ SourceComponent::SaveResult SourceComponent::save(QString *reason)
     }
     QSaveFile file(m_filePath);
     file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (reason)
             *reason = file.errorString();
         return SaveResult::Failed;
     }
-    m_codeBytes = bytes->sliced(m_prefix.size());
+    m_prefix = parts->prefix;
+    m_codeBytes = parts->code;
     m_fileText = CodeLines::merge(m_fileText, code(), fileLineEnd());
     m_loadedCode = code();
     m_encodingKnown = m_encodingKnown || SourceCodec::toldEncoding(m_codeBytes).has_value();

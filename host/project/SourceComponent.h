@@ -21,7 +21,9 @@ class SourceComponent : public QObject
 {
     Q_OBJECT
 public:
-    enum class SaveResult { Saved, ReadOnly, Unencodable, Failed };
+    // CodeWouldJoinHeader: the code would not read back as code (after a description block
+    // that never ends, for one).
+    enum class SaveResult { Saved, ReadOnly, Unencodable, CodeWouldJoinHeader, Failed };
 
     // `name` is the project file's name for the component, used when the file names none.
     SourceComponent(ComponentKind kind, QString filePath, QString name = {});
@@ -57,7 +59,8 @@ public:
 
     // What a save writes: the lines of the code that were not edited exactly as read, the
     // edited ones with the file's usual line end; std::nullopt (with the reason) when the code
-    // holds a character that the file's encoding cannot represent.
+    // holds a character that the file's encoding cannot represent, or would be read back as
+    // part of the header.
     std::optional<QByteArray> fileBytes(QString *reason = nullptr) const;
     // Writes the file (atomically where the folder allows). On any failure the file and the
     // code stay as they were and `reason` says why.
@@ -67,6 +70,13 @@ signals:
     void modificationChanged(bool modified);
 
 private:
+    struct FileParts
+    {
+        QByteArray prefix; // byte order mark and header
+        QByteArray code;
+    };
+    std::optional<FileParts> fileParts(SaveResult *refusal, QString *reason) const;
+    static QString headerReason(QByteArrayView header);
     QString fileLineEnd() const;
     QString unencodableReason(const QString &code) const;
 

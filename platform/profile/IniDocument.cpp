@@ -2,6 +2,7 @@
 
 #include <QAnyStringView>
 #include <QStringDecoder>
+#include <QStringList>
 #include <QUtf8StringView>
 
 #include <cstring>
@@ -294,6 +295,37 @@ std::optional<QString> valueIn(Text<Unit> text, QStringView section, QStringView
     return decode(data + begin, end - begin);
 }
 
+template <typename Unit> QStringList keysIn(Text<Unit> text, const Name &sectionName)
+{
+    QStringList keys;
+    if (sectionName.isEmpty())
+        return keys;
+    const Unit *data = text.data;
+    bool inSection = false;
+    // The same reading of lines as find(), so that every key listed has a value to read.
+    for (qsizetype pos = text.start; pos < text.size;) {
+        const Line line = lineAt(data, pos, text.size);
+        const qsizetype first = skipBlanks(data, line.begin, line.end);
+        if (first < line.end && data[first] == Unit('[')) {
+            const qsizetype close = indexOf(data, first + 1, line.end, Unit(']'));
+            const qsizetype nameBegin = skipBlanks(data, first + 1, line.end);
+            const qsizetype nameEnd = chopBlanks(data, nameBegin, close >= 0 ? close : line.end);
+            inSection = sectionName.matches(data + nameBegin, nameEnd - nameBegin);
+        } else if (inSection && first < line.end && data[first] != Unit(';') &&
+                   data[first] != Unit('#')) {
+            const qsizetype equals = indexOf(data, first, line.end, Unit('='));
+            const qsizetype keyEnd = equals >= 0 ? chopBlanks(data, first, equals) : first;
+            if (keyEnd > first) {
+                const QString key = decode(data + first, keyEnd - first);
+                if (!keys.contains(key, Qt::CaseInsensitive))
+                    keys.append(key);
+            }
+        }
+        pos = line.next;
+    }
+    return keys;
+}
+
 template <typename Unit> std::basic_string<Unit> firstLineEnd(Text<Unit> text)
 {
     const Line line = lineAt(text.data, text.start, text.size);
@@ -397,6 +429,17 @@ std::optional<QString> IniDocument::value(QStringView section, QStringView key) 
     }
     const qsizetype start = kind == Encoding::Utf8WithBom ? kUtf8BomSize : 0;
     return valueIn(Text<char>{m_bytes.constData(), start, m_bytes.size()}, section, key);
+}
+
+QStringList IniDocument::keys(QStringView section) const
+{
+    const Encoding kind = encoding();
+    if (kind == Encoding::Utf16LE || kind == Encoding::Utf16BE) {
+        const std::u16string units = utf16Units(m_bytes, kind == Encoding::Utf16BE);
+        return keysIn(Text<char16_t>{units.data(), 1, qsizetype(units.size())}, Name(section));
+    }
+    const qsizetype start = kind == Encoding::Utf8WithBom ? kUtf8BomSize : 0;
+    return keysIn(Text<char>{m_bytes.constData(), start, m_bytes.size()}, Name(section));
 }
 
 bool IniDocument::canStore(QStringView section, QStringView key, QStringView value)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <optional>
@@ -38,6 +39,10 @@ public:
     // The value of the first matching key, trimmed of blanks and of one pair of enclosing
     // quotes; std::nullopt when the section or the key is absent.
     std::optional<QString> value(QStringView section, QStringView key) const;
+
+    // The keys of every occurrence of the section in file order, each once, spelled as where it
+    // first appears: every key that value() finds in the section.
+    QStringList keys(QStringView section) const;
 
     // Replaces the value of the first matching key, or adds the key at the end of the section's
     // first occurrence, or adds the section at the end. A value that would not read back as

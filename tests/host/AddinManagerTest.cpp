@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,39 @@ TEST_F(AddinManagerTest, ReadsTheAddinsOfVbIni)
     EXPECT_FALSE(entries[2].loadAtStartup);
     EXPECT_EQ(entries[3].progId, QStringLiteral("Late.One"));
     EXPECT_TRUE(entries[3].loadAtStartup);
+}
+
+// The INI layer reads and writes VB.INI in any line ends and in UTF-16; the list reads it
+// the same way.
+TEST_F(AddinManagerTest, ListsTheAddinsOfVbIniInAnyLineEndsAndEncoding)
+{
+    const QString text = QStringLiteral("[Add-Ins32]\rFake.Connect=1\rtwSnipvault32.twSnip=0\r"
+                                        "[Other]\rNot.This=1\r[ADD-INS32]\rLate.One = 1\r");
+    const auto utf16 = [&](QStringConverter::Encoding encoding, const char *mark) {
+        return QByteArray(mark) + QByteArray(QStringEncoder(encoding).encode(text));
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+    } cases[] = {
+        {"CrOnly", text.toUtf8()},
+        {"Utf16LE", utf16(QStringConverter::Utf16LE, "\xFF\xFE")},
+        {"Utf16BE", utf16(QStringConverter::Utf16BE, "\xFE\xFF")},
+    };
+    for (const auto &c : cases) {
+        writeVbIni(c.file);
+        QString reason;
+        const auto entries = AddinList::read(&reason);
+        EXPECT_TRUE(reason.isEmpty()) << c.name;
+        ASSERT_EQ(entries.size(), 3u) << c.name;
+        EXPECT_EQ(entries[0].progId, QStringLiteral("Fake.Connect")) << c.name;
+        EXPECT_TRUE(entries[0].loadAtStartup) << c.name;
+        EXPECT_EQ(entries[1].progId, QStringLiteral("twSnipvault32.twSnip")) << c.name;
+        EXPECT_FALSE(entries[1].loadAtStartup) << c.name;
+        EXPECT_EQ(entries[2].progId, QStringLiteral("Late.One")) << c.name;
+        EXPECT_TRUE(entries[2].loadAtStartup) << c.name;
+    }
 }
 
 TEST_F(AddinManagerTest, LoadConnectsWithTheApplicationAndUnloadDisconnectsAndReleases)

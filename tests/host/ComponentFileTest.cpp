@@ -21,6 +21,8 @@ struct HeaderCase
     QByteArray file;
     QByteArray header;
     QString componentName;
+
+    friend void PrintTo(const HeaderCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class ComponentHeaderTest : public testing::TestWithParam<HeaderCase>
@@ -36,20 +38,42 @@ TEST_P(ComponentHeaderTest, SplitsTheHeaderFromTheCode)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ComponentHeaderTest,
-    testing::Values(HeaderCase{"Form", formHeader() + "Option Explicit\r\n", formHeader(),
-                               QStringLiteral("Form1")},
-                    HeaderCase{"Class",
-                               "VERSION 1.0 CLASS\r\nBEGIN\r\n  MultiUse = -1  'True\r\nEND\r\n"
-                               "Attribute VB_Name = \"CList\"\r\nDim a\r\n",
-                               "VERSION 1.0 CLASS\r\nBEGIN\r\n  MultiUse = -1  'True\r\nEND\r\n"
-                               "Attribute VB_Name = \"CList\"\r\n",
-                               QStringLiteral("CList")},
-                    HeaderCase{"Module", "Attribute VB_Name = \"basLib\"\nOption Explicit\n",
-                               "Attribute VB_Name = \"basLib\"\n", QStringLiteral("basLib")},
-                    HeaderCase{"CodeOnly", "Option Explicit\r\nSub A()\r\n", "", QString()},
-                    HeaderCase{"UnterminatedDescriptionIsAllHeader",
-                               "VERSION 4.00\nBegin VB.Form F\n", "VERSION 4.00\nBegin VB.Form F\n",
-                               QString()}),
+    testing::Values(
+        HeaderCase{"Form", formHeader() + "Option Explicit\r\n", formHeader(),
+                   QStringLiteral("Form1")},
+        HeaderCase{"Class",
+                   "VERSION 1.0 CLASS\r\nBEGIN\r\n  MultiUse = -1  'True\r\nEND\r\n"
+                   "Attribute VB_Name = \"CList\"\r\nDim a\r\n",
+                   "VERSION 1.0 CLASS\r\nBEGIN\r\n  MultiUse = -1  'True\r\nEND\r\n"
+                   "Attribute VB_Name = \"CList\"\r\n",
+                   QStringLiteral("CList")},
+        HeaderCase{"Module", "Attribute VB_Name = \"basLib\"\nOption Explicit\n",
+                   "Attribute VB_Name = \"basLib\"\n", QStringLiteral("basLib")},
+        HeaderCase{"CodeOnly", "Option Explicit\r\nSub A()\r\n", "", QString()},
+        HeaderCase{"UnterminatedDescriptionIsAllHeader", "VERSION 4.00\nBegin VB.Form F\n",
+                   "VERSION 4.00\nBegin VB.Form F\n", QString()},
+        HeaderCase{"NoFinalLineEnd", "Attribute VB_Name = \"basA\"", "Attribute VB_Name = \"basA\"",
+                   QStringLiteral("basA")},
+        // A block that never ends takes the lines a description can hold, nested
+        // blocks, property groups and blank lines included, and stops at the first
+        // that none can.
+        HeaderCase{"UnterminatedDescriptionEndsWhereItCannotGoOn",
+                   "VERSION 5.00\r\nBegin VB.Form F\r\n   _ExtentX = 1\r\n"
+                   "   BeginProperty Font \r\n      Name = \"Arial\"\r\n   EndProperty\r\n"
+                   "   Begin VB.Label L\r\n      Caption = \"a b\"\r\n   End\r\n\r\n"
+                   "   Column(1).Width = 5 'Twips\r\nOption Explicit\r\nx = 1\r\n",
+                   "VERSION 5.00\r\nBegin VB.Form F\r\n   _ExtentX = 1\r\n"
+                   "   BeginProperty Font \r\n      Name = \"Arial\"\r\n   EndProperty\r\n"
+                   "   Begin VB.Label L\r\n      Caption = \"a b\"\r\n   End\r\n\r\n"
+                   "   Column(1).Width = 5 'Twips\r\n",
+                   QString()},
+        // Within a block that ends, every line stays in the header as before.
+        HeaderCase{"EndedDescriptionKeepsOddLines",
+                   "VERSION 5.00\r\nBegin VB.Form F\r\n   odd line\r\nEnd\r\n"
+                   "Attribute VB_Name = \"F\"\r\nOption Explicit\r\n",
+                   "VERSION 5.00\r\nBegin VB.Form F\r\n   odd line\r\nEnd\r\n"
+                   "Attribute VB_Name = \"F\"\r\n",
+                   QStringLiteral("F")}),
     [](const auto &testCase) { return std::string(testCase.param.name); });
 
 class ComponentFileTest : public testing::Test
@@ -302,6 +326,155 @@ TEST_F(ComponentFileTest, UntouchedFilesKeepTheirBytesWhateverTheirLineEnds)
         QTextCursor(module.document()).insertText(QStringLiteral("x"));
         module.document()->undo();
         EXPECT_EQ(module.fileBytes(), file);
+    }
+}
+
+// A file whose byte order mark says UTF-8 but whose bytes are not all UTF-8 (a damaged
+// file): an insertion and a save keep every byte of it.
+TEST_F(ComponentFileTest, BytesThatAreNotUtf8SurviveASaveInAUtf8File)
+{
+    const QByteArray header = "\xEF\xBB\xBF"
+                              "Attribute VB_Name = \"CPreis\"\n";
+    const QByteArray code = "Option Explicit\nPriv\x84"
+                            "ate m_Betrag As Currency ' \xE2\x82\xAC \xE2\x82\n"
+                            "' \xC3\n";
+    const QString path = write(QStringLiteral("CPreis.cls"), header + code);
+    SourceComponent component(ComponentKind::Class, path);
+    ASSERT_TRUE(component.load());
+    EXPECT_EQ(component.encoding(), TextEncoding::Utf8);
+    const auto byte = [](char16_t b) { return QString(QChar(char16_t(0xDC00 + b))); };
+    EXPECT_EQ(component.code(), "Option Explicit\nPriv" + byte(0x84) +
+                                    "ate m_Betrag As Currency ' \u20AC " + byte(0xE2) + byte(0x82) +
+                                    "\n' " + byte(0xC3) + "\n");
+
+    component.insertAfterDeclarations(QStringLiteral("Dim n\n"));
+    const QString shown = component.code();
+    ASSERT_EQ(component.save(), SourceComponent::SaveResult::Saved);
+    EXPECT_EQ(readBytes(path), header + code + "Dim n\n");
+    SourceComponent reopened(ComponentKind::Class, path);
+    ASSERT_TRUE(reopened.load());
+    EXPECT_EQ(reopened.code(), shown);
+}
+
+// Files that end inside their header: an insertion is saved after the header, and the file
+// read again shows the code the window showed.
+struct HeaderOnlyCase
+{
+    const char *name;
+    QByteArray file;
+    QString code; // as the window shows it before the insertion
+    QByteArray saved;
+
+    friend void PrintTo(const HeaderOnlyCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class HeaderOnlyFileTest : public testing::TestWithParam<HeaderOnlyCase>
+{
+protected:
+    tw::test::TestEnvironment env;
+};
+
+const QString kBlock = QStringLiteral("Private Sub A()\r\n    x = 1\r\nEnd Sub\r\n");
+
+TEST_P(HeaderOnlyFileTest, InsertionSurvivesASaveAndAReopen)
+{
+    const HeaderOnlyCase &c = GetParam();
+    const QString path = env.root() + QStringLiteral("/A.frm");
+    tw::test::writeFile(path, c.file);
+    SourceComponent component(ComponentKind::Form, path);
+    ASSERT_TRUE(component.load());
+    EXPECT_EQ(component.code(), c.code);
+
+    component.insertAfterDeclarations(kBlock);
+    const QString shown = component.code();
+    QString reason;
+    ASSERT_EQ(component.save(&reason), SourceComponent::SaveResult::Saved) << reason.toStdString();
+    EXPECT_EQ(readBytes(path), c.saved);
+    SourceComponent reopened(ComponentKind::Form, path);
+    ASSERT_TRUE(reopened.load());
+    EXPECT_EQ(reopened.code(), shown);
+
+    // A second insertion and save: the line end added to the header is not added again.
+    component.insertAfterDeclarations(QStringLiteral("Sub B()\r\nEnd Sub\r\n"));
+    const QString shownAgain = component.code();
+    ASSERT_EQ(component.save(), SourceComponent::SaveResult::Saved);
+    ASSERT_TRUE(reopened.load());
+    EXPECT_EQ(reopened.code(), shownAgain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HeaderOnlyFileTest,
+    testing::Values(
+        HeaderOnlyCase{"HeaderWithoutFinalLineEnd", "Attribute VB_Name = \"basA\"", QString(),
+                       "Attribute VB_Name = \"basA\"\r\n" + kBlock.toLatin1()},
+        HeaderOnlyCase{"LfHeaderWithoutFinalLineEnd",
+                       "VERSION 1.0 CLASS\nBEGIN\n  MultiUse = -1\nEND\nAttribute VB_Name = \"C\"",
+                       QString(),
+                       "VERSION 1.0 CLASS\nBEGIN\n  MultiUse = -1\nEND\nAttribute VB_Name = \"C\"\n"
+                       "Private Sub A()\n    x = 1\nEnd Sub\n"},
+        HeaderOnlyCase{"ByteOrderMarkAndHeaderWithoutFinalLineEnd",
+                       "\xEF\xBB\xBF"
+                       "Attribute VB_Name = \"basA\"",
+                       QString(),
+                       "\xEF\xBB\xBF"
+                       "Attribute VB_Name = \"basA\"\r\n" +
+                           kBlock.toLatin1()},
+        HeaderOnlyCase{"DescriptionCutAfterALine",
+                       "VERSION 5.00\r\nBegin VB.Form F\r\n   Caption = \"F\"\r\n", QString(),
+                       "VERSION 5.00\r\nBegin VB.Form F\r\n   Caption = \"F\"\r\n" +
+                           kBlock.toLatin1()},
+        HeaderOnlyCase{"DescriptionCutInAValue",
+                       "VERSION 5.00\r\nBegin VB.Form F\r\n   Caption = \"F", QString(),
+                       "VERSION 5.00\r\nBegin VB.Form F\r\n   Caption = \"F\r\n" +
+                           kBlock.toLatin1()},
+        HeaderOnlyCase{
+            "DescriptionThatNeverEndsBeforeTheCode",
+            "VERSION 5.00\r\nBegin VB.Form F\r\n   Caption = \"F\"\r\n"
+            "Option Explicit\r\nSub B()\r\nEnd Sub\r\n",
+            QStringLiteral("Option Explicit\nSub B()\nEnd Sub\n"),
+            "VERSION 5.00\r\nBegin VB.Form F\r\n   Caption = \"F\"\r\nOption Explicit\r\n" +
+                kBlock.toLatin1() + "Sub B()\r\nEnd Sub\r\n"}),
+    [](const auto &testCase) { return std::string(testCase.param.name); });
+
+// Code that would read back as part of the header is not saved: the file stays as it was and
+// the code stays in the window.
+TEST_F(ComponentFileTest, CodeThatWouldJoinTheHeaderIsNotSaved)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+        QString inserted;
+        QString reason;
+    } cases[] = {
+        {"PropertyLineAfterADescriptionThatNeverEnds",
+         "VERSION 5.00\r\nBegin VB.Form F\r\n   Caption = \"F\"\r\n", QStringLiteral("x = 1\r\n"),
+         QStringLiteral("the description block that begins on line 2 has no \"End\", so the code "
+                        "would be read back as part of it")},
+        {"EndLineClosingADescriptionThatNeverEnds",
+         "VERSION 5.00\r\nBegin VB.Form F\r\nOption Explicit\r\n",
+         QStringLiteral("Sub A()\r\nEnd\r\nEnd Sub\r\n"),
+         QStringLiteral("the description block that begins on line 2 has no \"End\", so the code "
+                        "would be read back as part of it")},
+        {"AttributeLineAtTheTopOfTheCode", "Attribute VB_Name = \"A\"\r\nSub A()\r\nEnd Sub\r\n",
+         QStringLiteral("Attribute VB_Exposed = True\r\n"),
+         QStringLiteral("the first line of the code would be read back as part of the header "
+                        "before it")},
+    };
+    for (const auto &c : cases) {
+        const QString path = write(QStringLiteral("A.frm"), c.file);
+        SourceComponent component(ComponentKind::Form, path);
+        ASSERT_TRUE(component.load()) << c.name;
+        component.insertAfterDeclarations(c.inserted);
+        const QString shown = component.code();
+        QString reason;
+        EXPECT_EQ(component.save(&reason), SourceComponent::SaveResult::CodeWouldJoinHeader)
+            << c.name;
+        EXPECT_EQ(reason, c.reason) << c.name;
+        EXPECT_EQ(component.fileBytes(), std::nullopt) << c.name;
+        EXPECT_EQ(readBytes(path), c.file) << c.name;
+        EXPECT_TRUE(component.isModified()) << c.name;
+        EXPECT_EQ(component.code(), shown) << c.name;
     }
 }
 

@@ -194,6 +194,31 @@ TEST_F(IdeMainWindowTest, ReadOnlyFileOnSaveIsReportedAndTheChangesStay)
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
+// A form cut short inside its description: code that would be read back as part of it is not
+// saved, and the message names the file and the line of the block.
+TEST_F(IdeMainWindowTest, CodeThatWouldJoinAnUnendedDescriptionIsNotSaved)
+{
+    const QString path = projectFolder() + QStringLiteral("/frmOrders.frm");
+    const QByteArray form = test::readBytes(sample(QStringLiteral("frmOrders.frm")));
+    const QByteArray cut = form.first(form.indexOf("   Height"));
+    tw::test::writeFile(path, cut);
+    ASSERT_TRUE(window.openProject(projectFile()));
+    window.activeCodeWindow()->component()->insertAfterDeclarations(QStringLiteral("x = 1\n"));
+
+    EXPECT_FALSE(window.save());
+    ASSERT_EQ(box.shown().size(), 1u);
+    EXPECT_EQ(box.shown()[0],
+              (ScriptedMessageBox::Shown{
+                  QStringLiteral("The file '%1' could not be saved: the description block that "
+                                 "begins on line 2 has no \"End\", so the code would be read "
+                                 "back as part of it.\r\nThe changes are kept in the code window "
+                                 "of frmOrders.")
+                      .arg(path),
+                  48, kTitle}));
+    EXPECT_EQ(window.activeCodeWindow()->toPlainText(), QStringLiteral("x = 1\n"));
+    EXPECT_EQ(test::readBytes(path), cut);
+}
+
 TEST_F(IdeMainWindowTest, ClosingAsksAboutUnsavedChangesAndUnloadsTheAddins)
 {
     window.show();

@@ -1,6 +1,7 @@
 #include "platform/profile/IniDocument.h"
 
 #include <QStringEncoder>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,54 @@ TEST_P(IniRead, FindsTheValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IniRead, testing::ValuesIn(kReadCases),
+                         [](const auto &param) { return std::string(param.param.name); });
+
+struct KeysCase
+{
+    const char *name;
+    QByteArray text;
+    QStringList expected;
+
+    friend void PrintTo(const KeysCase &c, std::ostream *out) { *out << c.name; }
+};
+
+// Every line form that value() reads, in each line end and encoding a file may have.
+const KeysCase kKeysCases[] = {
+    {"Lf", "[Add-Ins32]\na=0\nb = 1\n[Other]\nc=0\n", {"a", "b"}},
+    {"CrLf", "[Add-Ins32]\r\na=0\r\nb = 1\r\n[Other]\r\nc=0\r\n", {"a", "b"}},
+    {"CrOnly", "[Add-Ins32]\ra=0\rb = 1\r[Other]\rc=0\r", {"a", "b"}},
+    {"MixedAndNoLastLineEnd", "[Add-Ins32]\ra=0\r\nb=1\nc=2", {"a", "b", "c"}},
+    {"Utf16LE",
+     utf16le(u"[Add-Ins32]\r\na=0\r\nGröße = 1\r\n[Other]\r\nc=0\r\n"),
+     {"a", QStringLiteral("Größe")}},
+    {"Utf16BECrOnly", utf16be(u"[add-ins32]\ra=0\rb=1\r"), {"a", "b"}},
+    {"Utf8Bom", "\xEF\xBB\xBF[Add-Ins32]\n\xC3\xA4.b=0\n", {QStringLiteral("ä.b")}},
+    {"DuplicateSectionsInFileOrder",
+     "[Add-Ins32]\nb=0\n[Other]\nx=0\n[ADD-INS32]\na=0\nB=1\n[add-ins32]\nc=0\nA=1\n",
+     {"b", "a", "c"}},
+    {"CommentsBlanksAndLinesWithoutEquals",
+     "[Add-Ins32]\n; x=0\n  # y=0\n\nno equals\n=0\n\t z \t= 1\n",
+     {"z"}},
+    {"HeaderWithoutBracket", "[Add-Ins32\na=0\n", {"a"}},
+    {"KeysBeforeAnySectionBelongToNone", "a=0\n[Add-Ins32]\n", {}},
+    {"MissingSection", "[Other]\na=0\n", {}},
+};
+
+class IniKeys : public testing::TestWithParam<KeysCase>
+{
+};
+
+TEST_P(IniKeys, ListsTheKeysOfEveryOccurrence)
+{
+    const KeysCase &c = GetParam();
+    const IniDocument document(c.text);
+    EXPECT_EQ(document.keys(u"Add-Ins32"), c.expected);
+    // Every key listed is one that value() finds.
+    for (const QString &key : c.expected)
+        EXPECT_TRUE(document.value(u"Add-Ins32", key).has_value()) << key.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniKeys, testing::ValuesIn(kKeysCases),
                          [](const auto &param) { return std::string(param.param.name); });
 
 struct WriteCase
