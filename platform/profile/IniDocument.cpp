@@ -238,6 +238,40 @@ struct Match
     bool sectionFound() const { return insertAt >= 0; }
 };
 
+// One line as the document reads it: a section header with its name, a key line with its key and
+// "=", or anything else (blank, comment, a line without "=").
+struct LineParts
+{
+    enum class Kind { Other, Header, Key };
+    Kind kind = Kind::Other;
+    qsizetype nameBegin = 0; // the section's name, or the key
+    qsizetype nameEnd = 0;
+    qsizetype equals = -1;
+};
+
+template <typename Unit> LineParts partsOf(const Unit *data, const Line &line)
+{
+    LineParts parts;
+    const qsizetype first = skipBlanks(data, line.begin, line.end);
+    if (first >= line.end)
+        return parts;
+    if (data[first] == Unit('[')) {
+        const qsizetype close = indexOf(data, first + 1, line.end, Unit(']'));
+        parts.kind = LineParts::Kind::Header;
+        parts.nameBegin = skipBlanks(data, first + 1, line.end);
+        parts.nameEnd = chopBlanks(data, parts.nameBegin, close >= 0 ? close : line.end);
+    } else if (data[first] != Unit(';') && data[first] != Unit('#')) {
+        const qsizetype equals = indexOf(data, first, line.end, Unit('='));
+        if (equals >= 0) {
+            parts.kind = LineParts::Kind::Key;
+            parts.nameBegin = first;
+            parts.nameEnd = chopBlanks(data, first, equals);
+            parts.equals = equals;
+        }
+    }
+    return parts;
+}
+
 template <typename Unit> Match find(Text<Unit> text, const Name &sectionName, const Name &keyName)
 {
     Match match;
@@ -249,29 +283,21 @@ template <typename Unit> Match find(Text<Unit> text, const Name &sectionName, co
     bool inFirstOccurrence = false;
     for (qsizetype pos = text.start; pos < text.size;) {
         const Line line = lineAt(data, pos, text.size);
-        const qsizetype first = skipBlanks(data, line.begin, line.end);
-
-        if (first < line.end && data[first] == Unit('[')) {
-            const qsizetype close = indexOf(data, first + 1, line.end, Unit(']'));
-            const qsizetype nameBegin = skipBlanks(data, first + 1, line.end);
-            const qsizetype nameEnd = chopBlanks(data, nameBegin, close >= 0 ? close : line.end);
-            inSection = sectionName.matches(data + nameBegin, nameEnd - nameBegin);
+        const LineParts parts = partsOf(data, line);
+        const qsizetype nameLength = parts.nameEnd - parts.nameBegin;
+        if (parts.kind == LineParts::Kind::Header) {
+            inSection = sectionName.matches(data + parts.nameBegin, nameLength);
             inFirstOccurrence = inSection && !match.sectionFound();
             if (inFirstOccurrence)
                 match.insertAt = line.next;
-        } else if (inSection && first < line.end && data[first] != Unit(';') &&
-                   data[first] != Unit('#')) {
-            const qsizetype equals = indexOf(data, first, line.end, Unit('='));
-            if (equals >= 0) {
-                const qsizetype keyEnd = chopBlanks(data, first, equals);
-                if (keyName.matches(data + first, keyEnd - first)) {
-                    match.valueBegin = skipBlanks(data, equals + 1, line.end);
-                    match.valueEnd = line.end;
-                    return match;
-                }
-                if (inFirstOccurrence)
-                    match.insertAt = line.next;
+        } else if (inSection && parts.kind == LineParts::Kind::Key) {
+            if (keyName.matches(data + parts.nameBegin, nameLength)) {
+                match.valueBegin = skipBlanks(data, parts.equals + 1, line.end);
+                match.valueEnd = line.end;
+                return match;
             }
+            if (inFirstOccurrence)
+                match.insertAt = line.next;
         }
         pos = line.next;
     }
@@ -305,21 +331,14 @@ template <typename Unit> QStringList keysIn(Text<Unit> text, const Name &section
     // The same reading of lines as find(), so that every key listed has a value to read.
     for (qsizetype pos = text.start; pos < text.size;) {
         const Line line = lineAt(data, pos, text.size);
-        const qsizetype first = skipBlanks(data, line.begin, line.end);
-        if (first < line.end && data[first] == Unit('[')) {
-            const qsizetype close = indexOf(data, first + 1, line.end, Unit(']'));
-            const qsizetype nameBegin = skipBlanks(data, first + 1, line.end);
-            const qsizetype nameEnd = chopBlanks(data, nameBegin, close >= 0 ? close : line.end);
-            inSection = sectionName.matches(data + nameBegin, nameEnd - nameBegin);
-        } else if (inSection && first < line.end && data[first] != Unit(';') &&
-                   data[first] != Unit('#')) {
-            const qsizetype equals = indexOf(data, first, line.end, Unit('='));
-            const qsizetype keyEnd = equals >= 0 ? chopBlanks(data, first, equals) : first;
-            if (keyEnd > first) {
-                const QString key = decode(data + first, keyEnd - first);
-                if (!keys.contains(key, Qt::CaseInsensitive))
-                    keys.append(key);
-            }
+        const LineParts parts = partsOf(data, line);
+        const qsizetype nameLength = parts.nameEnd - parts.nameBegin;
+        if (parts.kind == LineParts::Kind::Header) {
+            inSection = sectionName.matches(data + parts.nameBegin, nameLength);
+        } else if (inSection && parts.kind == LineParts::Kind::Key && nameLength > 0) {
+            const QString key = decode(data + parts.nameBegin, nameLength);
+            if (!keys.contains(key, Qt::CaseInsensitive))
+                keys.append(key);
         }
         pos = line.next;
     }
