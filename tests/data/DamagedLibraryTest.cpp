@@ -64,6 +64,21 @@ int keyOnTheDamagedPage(const QString &path)
     return found;
 }
 
+void readTheInsertCodeList(const QString &path)
+{
+    readWholeList(*dao::DBEngine::Workspaces(0).OpenDatabase(path),
+                  CodeBlockSources::insertCodeList());
+}
+
+void readThroughTheEditor(const QString &path)
+{
+    dao::DataControlModel editor;
+    editor.setDatabaseName(path);
+    editor.setRecordSource(CodeBlockSources::editor());
+    editor.refresh();
+    readWholeList(*editor.database(), CodeBlockSources::editor());
+}
+
 struct DamageCase
 {
     const char *name;
@@ -73,32 +88,10 @@ struct DamageCase
 };
 
 const DamageCase kCases[] = {
-    {"index_page_insert_code_list", DamagedPart::Index,
-     [](const QString &path) {
-         readWholeList(*dao::DBEngine::Workspaces(0).OpenDatabase(path),
-                       CodeBlockSources::insertCodeList());
-     }},
-    {"table_page_insert_code_list", DamagedPart::Table,
-     [](const QString &path) {
-         readWholeList(*dao::DBEngine::Workspaces(0).OpenDatabase(path),
-                       CodeBlockSources::insertCodeList());
-     }},
-    {"index_page_editor", DamagedPart::Index,
-     [](const QString &path) {
-         dao::DataControlModel editor;
-         editor.setDatabaseName(path);
-         editor.setRecordSource(CodeBlockSources::editor());
-         editor.refresh();
-         readWholeList(*editor.database(), CodeBlockSources::editor());
-     }},
-    {"table_page_editor", DamagedPart::Table,
-     [](const QString &path) {
-         dao::DataControlModel editor;
-         editor.setDatabaseName(path);
-         editor.setRecordSource(CodeBlockSources::editor());
-         editor.refresh();
-         readWholeList(*editor.database(), CodeBlockSources::editor());
-     }},
+    {"index_page_insert_code_list", DamagedPart::Index, readTheInsertCodeList},
+    {"table_page_insert_code_list", DamagedPart::Table, readTheInsertCodeList},
+    {"index_page_editor", DamagedPart::Index, readThroughTheEditor},
+    {"table_page_editor", DamagedPart::Table, readThroughTheEditor},
     {"table_page_parameters", DamagedPart::Table,
      [](const QString &path) {
          const int key = keyOnTheDamagedPage(path);
