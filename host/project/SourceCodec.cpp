@@ -103,8 +103,14 @@ std::optional<TextEncoding> SourceCodec::toldEncoding(QByteArrayView bytes)
 
 QString SourceCodec::decode(QByteArrayView bytes, TextEncoding encoding)
 {
-    if (encoding == TextEncoding::Utf8)
-        return detect(bytes) == TextEncoding::Utf8 ? QString::fromUtf8(bytes) : decodeUtf8(bytes);
+    if (encoding == TextEncoding::Utf8) {
+        if (detect(bytes) != TextEncoding::Utf8)
+            return decodeUtf8(bytes);
+        // A U+FEFF at the start of these bytes is a character of the code (the file's own byte
+        // order mark is taken off before): keep it rather than skip it.
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        return decoder.decode(bytes);
+    }
     QString text(bytes.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
