@@ -63,7 +63,9 @@ void checkDeclarations(const QString &code)
 
 bool startsLine(const QByteArray &bytes, qsizetype at)
 {
-    if (at == 0 || at == bytes.size() || bytes[at - 1] == '\n')
+    // The file's own byte order mark stands before its first line.
+    if (at == 0 || at == bytes.size() || bytes[at - 1] == '\n' ||
+        (at == 3 && bytes.startsWith("\xEF\xBB\xBF")))
         return true;
     return bytes[at - 1] == '\r' && bytes[at] != '\n';
 }
