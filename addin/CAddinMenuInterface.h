@@ -1,6 +1,6 @@
 #pragma once
 
-#include "addin/VbIde.h"
+#include "platform/ide/VbIde.h"
 
 #include <cstdint>
 #include <memory>

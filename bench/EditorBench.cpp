@@ -1,4 +1,4 @@
-#include "addin/AddinForms.h"
+#include "main/AddinForms.h"
 #include "addin/AddinServices.h"
 #include "addin/twSnip.h"
 #include "data/DatabaseLocation.h"

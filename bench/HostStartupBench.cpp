@@ -4,6 +4,8 @@
 #include "data/DatabaseLocation.h"
 #include "host/IdeProgram.h"
 #include "host/ui/IdeMainWindow.h"
+#include "main/AddinModule.h"
+#include "platform/automation/ClassRegistry.h"
 #include "platform/database/DBEngine.h"
 #include "platform/profile/SettingsStore.h"
 #include "platform/runtime/MessageBox.h"
@@ -58,8 +60,10 @@ void BM_IdeStartWithAddinConnected(benchmark::State &state)
     const StartFixture fixture;
     tw::StderrMessageBox messages;
     for (auto _ : state) {
-        auto ide = std::make_unique<tw::host::IdeProgram>(messages,
-                                                          QCoreApplication::applicationDirPath());
+        tw::ClassRegistry registry;
+        tw::AddinModule addin(messages, QCoreApplication::applicationDirPath());
+        addin.registerClasses(registry);
+        auto ide = std::make_unique<tw::host::IdeProgram>(messages, registry);
         ide->start(fixture.project());
         QApplication::processEvents();
         const bool connected = ide->window().addInsMenuAction(

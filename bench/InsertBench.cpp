@@ -1,7 +1,7 @@
 // The command "Insert Code..." as a user meets it, on Qt's offscreen platform: from the menu
 // click to the list of blocks shown, and from the click of "&Insert after declarations" to the
 // IDE's InsertFile returning.
-#include "addin/AddinForms.h"
+#include "main/AddinForms.h"
 #include "addin/AddinServices.h"
 #include "addin/twSnip.h"
 #include "data/CodeBlocksTable.h"
@@ -9,7 +9,7 @@
 #include "data/Slots.h"
 #include "insert/InsertForms.h"
 #include "insert/InsertServices.h"
-#include "insert/ListBox.h"
+#include "platform/dialogs/ListBox.h"
 #include "insert/frmPars.h"
 #include "platform/database/DBEngine.h"
 #include "platform/database/Database.h"

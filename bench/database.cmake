@@ -1,1 +1,2 @@
 tw_add_bench(tw_bench_database DatabaseBench.cpp)
+target_link_libraries(tw_bench_database PRIVATE tw_data)

@@ -1,1 +1,2 @@
 tw_add_bench(tw_bench_profile ProfileBench.cpp)
+target_link_libraries(tw_bench_profile PRIVATE tw_platform_profile)

@@ -1,2 +1,3 @@
 # Template filling, indentation marks and tab expansion against a plain copy of the same text.
 tw_add_bench(tw_bench_template ${CMAKE_CURRENT_LIST_DIR}/TemplateBench.cpp)
+target_link_libraries(tw_bench_template PRIVATE tw_insert)

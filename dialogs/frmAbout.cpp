@@ -1,6 +1,6 @@
 #include "dialogs/frmAbout.h"
 
-#include "platform/dialogs/FormCentring.h"
+#include "lib/CenterForm.h"
 #include "platform/dialogs/FormInstances.h"
 #include "platform/dialogs/FormWindow.h"
 #include "platform/dialogs/Label.h"

@@ -5,7 +5,7 @@
 #include "dialogs/frmGetPath.h"
 #include "lib/ClearCollection.h"
 #include "lib/FileExists.h"
-#include "platform/dialogs/FormCentring.h"
+#include "lib/CenterForm.h"
 #include "platform/dialogs/FormInstances.h"
 #include "platform/dialogs/FormWindow.h"
 #include "platform/dialogs/Label.h"

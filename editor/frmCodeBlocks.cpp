@@ -12,7 +12,7 @@
 #include "platform/dialogs/BoundMultiLineTextBox.h"
 #include "platform/dialogs/BoundTextBox.h"
 #include "platform/dialogs/DataControl.h"
-#include "platform/dialogs/FormCentring.h"
+#include "lib/CenterForm.h"
 #include "platform/dialogs/FormInstances.h"
 #include "platform/dialogs/FormWindow.h"
 #include "platform/dialogs/Label.h"

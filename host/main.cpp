@@ -1,9 +1,13 @@
-// twsnip-ide: the IDE with the add-in's classes registered in-process.
+// twsnip-ide: the IDE with the add-in's classes registered in-process. This entry point is the
+// one place where the host meets the add-in: it hands the add-in's module a class registry, and
+// the IDE creates the add-in from it by ProgID.
 #include "host/IdeProgram.h"
 #include "host/addins/AddinList.h"
 #include "host/addins/AddinManager.h"
 #include "host/ui/IdeMainWindow.h"
-#include "main/DisplayProbe.h"
+#include "main/AddinModule.h"
+#include "platform/automation/ClassRegistry.h"
+#include "platform/system/DisplayProbe.h"
 #include "platform/runtime/QtMessageBox.h"
 
 #include <QApplication>
@@ -98,7 +102,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("twsnip-ide"));
     tw::QtMessageBox messages;
-    tw::host::IdeProgram ide(messages, QCoreApplication::applicationDirPath());
+    tw::ClassRegistry registry;
+    tw::AddinModule addin(messages, QCoreApplication::applicationDirPath());
+    addin.registerClasses(registry);
+    tw::host::IdeProgram ide(messages, registry);
     ide.start(options.project);
     tw::host::IdeMainWindow &window = ide.window();
     if (options.quitWhenReady) {

@@ -1,6 +1,6 @@
 #include "insert/CodeInsertion.h"
 
-#include "addin/VbIde.h"
+#include "platform/ide/VbIde.h"
 #include "data/CodeBlocksTable.h"
 #include "insert/basLib.h"
 #include "lib/ExpandTabs.h"

@@ -1,5 +1,9 @@
 #include "lib/CenterForm.h"
 
+#include "platform/dialogs/Form.h"
+#include "platform/dialogs/TwipsScale.h"
+#include "platform/runtime/ErrorPrompt.h"
+
 #include <cstdint>
 
 namespace tw {
@@ -23,6 +27,11 @@ TwipsPoint CenterForm(const TwipsSize &screen, const TwipsSize &dialog)
 {
     return {halfRoundedToEven(screen.width, dialog.width),
             halfRoundedToEven(screen.height, dialog.height)};
+}
+
+void CenterForm(Form &form)
+{
+    ignoringErrors([&form] { form.move(CenterForm(primaryScreenTwips(), form.size())); });
 }
 
 } // namespace tw

@@ -1,25 +1,17 @@
 #pragma once
 
+#include "platform/dialogs/Twips.h"
+
 namespace tw {
 
-// Sizes and places on the screen, in twips.
-struct TwipsSize
-{
-    int width = 0;
-    int height = 0;
-};
-
-struct TwipsPoint
-{
-    int left = 0;
-    int top = 0;
-
-    friend bool operator==(const TwipsPoint &, const TwipsPoint &) = default;
-};
+class Form;
 
 // Where a dialog of size `dialog` stands when centred on a screen of size `screen`: half the
 // difference on each axis, negative for a dialog larger than the screen. A half twip is rounded
 // to even, as the runtime stores a fractional value in a whole-number property.
 TwipsPoint CenterForm(const TwipsSize &screen, const TwipsSize &dialog);
+
+// Centres the form on the whole primary screen (not its work area); errors are ignored.
+void CenterForm(Form &form);
 
 } // namespace tw

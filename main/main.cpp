@@ -1,7 +1,7 @@
 #include "data/DatabaseLocation.h"
 #include "data/StarterLibrary.h"
 #include "lib/FileExists.h"
-#include "main/DisplayProbe.h"
+#include "platform/system/DisplayProbe.h"
 #include "main/basTwSnipMain.h"
 #include "platform/profile/SettingsStore.h"
 #include "platform/runtime/PlatformError.h"

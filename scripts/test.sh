@@ -9,6 +9,9 @@ cd "$here"
 
 export QT_QPA_PLATFORM=offscreen
 
+echo "== include layers"
+"$here/scripts/check-layers.sh"
+
 echo "== build (warnings as errors)"
 "$here/scripts/build.sh" build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_WERROR=ON
 echo "== tests"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lib/CenterForm.h"
+#include "platform/dialogs/Twips.h"
 
 #include <QPoint>
 #include <QRect>

@@ -1,5 +1,5 @@
 #include "dialogs/frmOptions.h"
-#include "addin/AddinForms.h"
+#include "main/AddinForms.h"
 #include "addin/AddinServices.h"
 #include "addin/MenuItemCode.h"
 #include "addin/twSnip.h"

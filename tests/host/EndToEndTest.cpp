@@ -6,7 +6,9 @@
 #include "host/ui/AddinManagerDialog.h"
 #include "host/ui/CodeWindow.h"
 #include "host/ui/IdeMainWindow.h"
-#include "insert/ListBox.h"
+#include "main/AddinModule.h"
+#include "platform/automation/ClassRegistry.h"
+#include "platform/dialogs/ListBox.h"
 #include "platform/dialogs/BoundTextBox.h"
 #include "platform/profile/PrivateProfile.h"
 #include "platform/profile/SettingsStore.h"
@@ -169,12 +171,22 @@ protected:
 
     test::TestEnvironment env;
     ScriptedMessageBox box;
+    // The IDE and the add-in as twsnip-ide puts them together: the IDE goes first.
+    void startIde()
+    {
+        addin = std::make_unique<AddinModule>(box, programFolder());
+        addin->registerClasses(registry);
+        program = std::make_unique<IdeProgram>(box, registry);
+    }
+
+    ClassRegistry registry;
+    std::unique_ptr<AddinModule> addin;
     std::unique_ptr<IdeProgram> program;
 };
 
 TEST_F(EndToEnd, InsertsABlockBothWaysSavesItAndUnloads)
 {
-    program = std::make_unique<IdeProgram>(box, programFolder());
+    startIde();
     program->start(projectFolder() + QStringLiteral("/Sample.vbp"));
     IdeMainWindow &window = program->window();
     ASSERT_EQ(window.addInsMenuAction({kSubmenu}), nullptr);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "addin/VbIde.h"
+#include "platform/ide/VbIde.h"
 #include "platform/automation/Dispatch.h"
 
 #include <QStringList>

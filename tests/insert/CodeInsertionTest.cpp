@@ -2,7 +2,7 @@
 #include "InsertFakes.h"
 #include "QtPrinters.h"
 
-#include "addin/VbIde.h"
+#include "platform/ide/VbIde.h"
 #include "data/CodeBlockSources.h"
 #include "data/CodeBlocksTable.h"
 #include "insert/CodeInsertion.h"

@@ -1,4 +1,4 @@
-#include "main/DisplayProbe.h"
+#include "platform/system/DisplayProbe.h"
 
 #include <QDir>
 #include <QLibraryInfo>

@@ -1,4 +1,4 @@
-#include "addin/AddinForms.h"
+#include "main/AddinForms.h"
 
 #include "addin/MenuItemCode.h"
 #include "dialogs/frmAbout.h"

@@ -1,4 +1,4 @@
-#include "insert/ListBox.h"
+#include "platform/dialogs/ListBox.h"
 
 #include "platform/runtime/PlatformError.h"
 
