@@ -1,7 +1,6 @@
 // The command "Insert Code..." as a user meets it, on Qt's offscreen platform: from the menu
 // click to the list of blocks shown, and from the click of "&Insert after declarations" to the
 // IDE's InsertFile returning.
-#include "main/AddinForms.h"
 #include "addin/AddinServices.h"
 #include "addin/twSnip.h"
 #include "data/CodeBlocksTable.h"
@@ -9,8 +8,8 @@
 #include "data/Slots.h"
 #include "insert/InsertForms.h"
 #include "insert/InsertServices.h"
-#include "platform/dialogs/ListBox.h"
 #include "insert/frmPars.h"
+#include "main/AddinForms.h"
 #include "platform/database/DBEngine.h"
 #include "platform/database/Database.h"
 #include "platform/database/Recordset.h"
@@ -18,6 +17,7 @@
 #include "platform/dialogs/FormInstances.h"
 #include "platform/dialogs/FormTestServices.h"
 #include "platform/dialogs/HelpFile.h"
+#include "platform/dialogs/ListBox.h"
 #include "platform/profile/SettingsStore.h"
 #include "platform/system/QtClipboard.h"
 #include "platform/system/QtPendingEvents.h"

@@ -1,18 +1,18 @@
 #include "editor/frmCodeBlocks.h"
 
 #include "addin/twSnip.h"
-#include "data/CodeBlockSources.h"
 #include "data/CodeBlocksTable.h"
 #include "data/DatabaseLocation.h"
+#include "editor/BlockValidation.h"
 #include "editor/CodeBlocksIcon.h"
-#include "lib/NullDefault.h"
+#include "editor/EditorSource.h"
+#include "lib/CenterForm.h"
 #include "platform/database/DataAction.h"
 #include "platform/database/Recordset.h"
 #include "platform/dialogs/BoundCheckBox.h"
 #include "platform/dialogs/BoundMultiLineTextBox.h"
 #include "platform/dialogs/BoundTextBox.h"
 #include "platform/dialogs/DataControl.h"
-#include "lib/CenterForm.h"
 #include "platform/dialogs/FormInstances.h"
 #include "platform/dialogs/FormWindow.h"
 #include "platform/dialogs/Label.h"
@@ -116,8 +116,8 @@ void frmCodeBlocks::Form_Load()
     failed = !initStep("fwInit_controls", [this] { fwInit_controls(); }) || failed;
     if (failed) {
         ignoringErrors([this] {
-            services().messageBox.show(QStringLiteral("Error initializing form.Cannot load"),
-                                       MsgStyle::Exclamation);
+            const EditorMessage message = loadFailedMessage();
+            services().messageBox.show(message.text, message.style, message.title);
         });
         ignoringErrors([this] { unload(); });
     }
@@ -137,9 +137,10 @@ void frmCodeBlocks::fwInit_controls()
     setHelpContextId(kHelpContext);
     if (!rConnect)
         throw PlatformError(Err::ObjectNotSet);
-    const QString folder = rConnect->GetSetting(DatabaseLocation::settingsItem()).joinText();
-    Data1->setDatabaseName(DatabaseLocation::databasePath(folder));
-    Data1->setRecordSource(CodeBlockSources::editor());
+    const EditorSource source =
+        editorSource(rConnect->GetSetting(DatabaseLocation::settingsItem()));
+    Data1->setDatabaseName(source.databaseName);
+    Data1->setRecordSource(source.recordSource);
     Data1->Refresh();
 }
 
@@ -191,38 +192,41 @@ void frmCodeBlocks::fwCancel_editing()
     bCancelEdit = true;
     int mode = dao::EditMode::None;
     ignoringErrors([&] { mode = Data1->EditMode(); });
-    if (mode == dao::EditMode::InProgress) {
+    switch (cancelEditing(mode)) {
+    case CancelEditing::ReloadControls:
         ignoringErrors([this] { Data1->UpdateControls(); });
-    } else if (mode == dao::EditMode::Add) {
+        break;
+    case CancelEditing::LeaveNewRow:
         // Leaving the new row by code: the data control drops it, whatever was typed.
         ignoringErrors([this] { Data1->Recordset()->MoveLast(); });
+        break;
+    case CancelEditing::Nothing:
+        break;
     }
     bCancelEdit = false;
 }
 
 void frmCodeBlocks::Data1_Validate(int &Action, bool &)
 {
-    if (bCancelEdit)
-        return;
-    const int mode = Data1->EditMode();
-    if (mode == dao::EditMode::InProgress || mode == dao::EditMode::Add) {
-        const QString text = NullDefault(Variant(description->text()), Variant(QString())).toText();
-        if (text.isEmpty()) {
-            services().messageBox.show(QStringLiteral("Description missing!"),
-                                       MsgStyle::Exclamation, productTitle());
-            description->setFocus();
-            Action = dao::DataAction::Cancel;
-            bKeepOpen = true;
-        }
-    }
-    if (Action == dao::DataAction::AddNew)
+    const BlockValidation answer =
+        validateBlock(bCancelEdit, Data1->EditMode(), Action, Variant(description->text()));
+    if (answer.message)
+        services().messageBox.show(answer.message->text, answer.message->style,
+                                   answer.message->title);
+    if (answer.focusDescription)
+        description->setFocus();
+    Action = answer.action;
+    // The flags are only ever raised here; the reposition and the close request lower them.
+    if (answer.keepOpen)
+        bKeepOpen = true;
+    if (answer.newRecord)
         bNewRecord = true;
 }
 
 void frmCodeBlocks::Data1_Reposition()
 {
-    if (!bCancelEdit && bNewRecord) {
-        Data1->Recordset()->setCollect(CodeBlocksTable::env(), Variant(std::int16_t(1)));
+    if (stampsNewRow(bCancelEdit, bNewRecord)) {
+        Data1->Recordset()->setCollect(CodeBlocksTable::env(), Variant(kListedEnv));
         bNewRecord = false;
     }
 }

@@ -7,8 +7,8 @@
 #include "host/ui/IdeMainWindow.h"
 #include "main/AddinModule.h"
 #include "platform/automation/ClassRegistry.h"
-#include "platform/system/DisplayProbe.h"
 #include "platform/runtime/QtMessageBox.h"
+#include "platform/system/DisplayProbe.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

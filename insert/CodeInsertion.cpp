@@ -1,12 +1,12 @@
 #include "insert/CodeInsertion.h"
 
-#include "platform/ide/VbIde.h"
 #include "data/CodeBlocksTable.h"
 #include "insert/basLib.h"
 #include "lib/ExpandTabs.h"
 #include "lib/UniqueTempName.h"
 #include "platform/database/DataControlModel.h"
 #include "platform/database/Recordset.h"
+#include "platform/ide/VbIde.h"
 #include "platform/runtime/ErrorPrompt.h"
 #include "platform/runtime/Logging.h"
 #include "platform/runtime/MessageBox.h"

@@ -4,13 +4,13 @@
 #include "data/CodeBlockSources.h"
 #include "data/CodeBlocksTable.h"
 #include "data/Slots.h"
-#include "platform/dialogs/ListBox.h"
 #include "insert/frmPars.h"
+#include "lib/CenterForm.h"
 #include "platform/database/Database.h"
 #include "platform/database/Recordset.h"
-#include "lib/CenterForm.h"
 #include "platform/dialogs/FormInstances.h"
 #include "platform/dialogs/FormWindow.h"
+#include "platform/dialogs/ListBox.h"
 #include "platform/runtime/ErrorPrompt.h"
 
 #include <QPushButton>

@@ -1,15 +1,15 @@
 #include "insert/frmPars.h"
 
 #include "addin/twSnip.h"
-#include "data/CodeBlockSources.h"
 #include "data/CodeBlocksTable.h"
 #include "data/DatabaseLocation.h"
 #include "data/Slots.h"
 #include "insert/CodeInsertion.h"
+#include "insert/ParameterRows.h"
+#include "lib/CenterForm.h"
 #include "platform/database/Recordset.h"
 #include "platform/dialogs/BoundTextBox.h"
 #include "platform/dialogs/DataControl.h"
-#include "lib/CenterForm.h"
 #include "platform/dialogs/FormInstances.h"
 #include "platform/dialogs/FormWindow.h"
 #include "platform/dialogs/Label.h"
@@ -26,6 +26,21 @@ constexpr int kHelpContext = 1042;
 constexpr int kModuleRow = 8;
 const QString kLabels = QStringLiteral("lblPar");
 const QString kBoxes = QStringLiteral("txtPar");
+
+// Gives the focus to the IDE's active form; error 91 where the IDE, its project or its form is
+// missing.
+void focusActiveForm(vbide::Application *ide)
+{
+    if (!ide)
+        throw PlatformError(Err::ObjectNotSet);
+    const auto project = ide->ActiveProject();
+    if (!project)
+        throw PlatformError(Err::ObjectNotSet);
+    const auto form = project->GetActiveForm();
+    if (!form)
+        throw PlatformError(Err::ObjectNotSet);
+    form->SetFocus();
+}
 
 } // namespace
 
@@ -47,7 +62,7 @@ void frmPars::createControls(FormWindow &window)
     moduleLabel->setCaption(QStringLiteral("Module name"));
     QList<QWidget *> tabs{window.add<BoundTextBox>(FormWindow::arrayItemName(kBoxes, kModuleRow),
                                                    {1728, 216, 4500, 288}, data,
-                                                   CodeBlocksTable::moduleName())};
+                                                   moduleNameField())};
 
     // The parameter rows stand in fixed places; only those the block declares are shown.
     for (int i = 0; i < CodeBlocksTable::ParameterCount; ++i) {
@@ -119,21 +134,26 @@ void frmPars::fwInit_controls()
     if (!rConnect)
         throw PlatformError(Err::ObjectNotSet);
     DataControl &data = Data1();
-    data.setDatabaseName(rConnect->GetSetting(DatabaseLocation::settingsItem()).joinText() +
-                         DatabaseLocation::fileName());
-    data.setRecordSource(CodeBlockSources::parametersPrefix() + FetchSlot(1).toDecimalText());
+    const ParametersSource source =
+        parametersSource(rConnect->GetSetting(DatabaseLocation::settingsItem()), m_blockKey);
+    data.setDatabaseName(source.databaseName);
+    data.setRecordSource(source.recordSource);
     data.Refresh();
 
-    const std::shared_ptr<dao::Recordset> row = data.Recordset();
-    for (int i = 1; i <= CodeBlocksTable::ParameterCount; ++i) {
-        const Variant name = row->Collect(CodeBlocksTable::par(i));
-        if (!name.isNull()) {
-            txtPar(i - 1).setDataField(CodeBlocksTable::lastParVal(i));
-            lblPar(i - 1).setCaption(name.joinText());
-            lblPar(i - 1).setVisible(true);
-            txtPar(i - 1).setVisible(true);
-        } else {
-            txtPar(i - 1).setText(QString());
+    const std::shared_ptr<dao::Recordset> record = data.Recordset();
+    ParameterNames names;
+    for (int i = 1; i <= CodeBlocksTable::ParameterCount; ++i)
+        names[std::size_t(i - 1)] = parameterName(record->Collect(CodeBlocksTable::par(i)));
+    const ParameterRows rows = parameterRows(names);
+    for (int i = 0; i < CodeBlocksTable::ParameterCount; ++i) {
+        const ParameterRow &row = rows[std::size_t(i)];
+        if (row.shown) {
+            txtPar(i).setDataField(row.dataField);
+            lblPar(i).setCaption(row.caption);
+            lblPar(i).setVisible(true);
+            txtPar(i).setVisible(true);
+        } else if (row.boxText) {
+            txtPar(i).setText(*row.boxText);
         }
     }
     // Again, so that the boxes bound just now show their stored values.
@@ -154,32 +174,26 @@ void frmPars::btnComm_Click(int Index)
 
 bool frmPars::fwLt_insertCode(bool vbAfterDecl)
 {
-    return CodeInsertion(services().messageBox, m_insert.clipboard, m_insert.events, gVBInst)
+    return CodeInsertion(services().messageBox, m_insert.clipboard, m_insert.events, m_ide)
         .run(Data1().model(), vbAfterDecl);
 }
 
 void frmPars::Display(const std::shared_ptr<twSnip> &rAppClass)
 {
     rConnect = rAppClass;
+    // The program-wide cells and IDE reference are read here, once, for this use of the dialog.
+    m_blockKey = FetchSlot(1);
+    m_ide = gVBInst;
     showModal();
     // Without this insertion's text on the clipboard the keystroke would paste whatever the
     // clipboard held before into the user's code.
     if (nButton == kPasteAtCursor && bTextOnClipboard) {
         // The paste lands wherever the focus is: a failed focus change does not stop it.
-        ignoringErrors([] {
-            if (!gVBInst)
-                throw PlatformError(Err::ObjectNotSet);
-            const auto project = gVBInst->ActiveProject();
-            if (!project)
-                throw PlatformError(Err::ObjectNotSet);
-            const auto form = project->GetActiveForm();
-            if (!form)
-                throw PlatformError(Err::ObjectNotSet);
-            form->SetFocus();
-        });
+        ignoringErrors([this] { focusActiveForm(m_ide.get()); });
         m_insert.keys.sendKeystroke(Qt::Key_V, Qt::ControlModifier);
     }
     rConnect.reset();
+    m_ide.reset();
     unload();
 }
 

@@ -2,6 +2,8 @@
 
 #include "insert/InsertServices.h"
 #include "platform/dialogs/Form.h"
+#include "platform/ide/VbIde.h"
+#include "platform/runtime/Variant.h"
 
 #include <cstdint>
 #include <memory>
@@ -32,9 +34,10 @@ public:
     void fwInit_controls();
     void fwInit_data() {}
     void fwInit_params() {}
-    // Shows the dialog modally; after "&Paste at cursor" whose text reached the clipboard gives
-    // the focus to the IDE's active form and sends Ctrl+V (errors of both ignored); then
-    // unloads. An error of the showing or the load reaches the caller.
+    // Reads the block's key from slot 1 and the IDE from gVBInst, the only reads of either in
+    // this dialog, and shows the dialog modally; after "&Paste at cursor" whose text reached the
+    // clipboard gives the focus to the IDE's active form and sends Ctrl+V (errors of both ignored);
+    // then unloads. An error of the showing or the load reaches the caller.
     void Display(const std::shared_ptr<twSnip> &rAppClass);
 
     std::int16_t button() const { return nButton; }
@@ -55,6 +58,10 @@ private:
 
     InsertServices m_insert;
     std::shared_ptr<twSnip> rConnect;
+    // Read by Display from slot 1 and gVBInst, held while the dialog is shown: the key of the
+    // block the dialog binds to, and the IDE that the insertion and the paste reach.
+    Variant m_blockKey;
+    std::shared_ptr<vbide::Application> m_ide;
     std::int16_t nButton = 0;
     // The clipboard holds the text of this dialog's insertion: only then is it pasted.
     bool bTextOnClipboard = false;

@@ -1,11 +1,11 @@
 #include "data/DatabaseLocation.h"
 #include "data/StarterLibrary.h"
 #include "lib/FileExists.h"
-#include "platform/system/DisplayProbe.h"
 #include "main/basTwSnipMain.h"
 #include "platform/profile/SettingsStore.h"
 #include "platform/runtime/PlatformError.h"
 #include "platform/runtime/QtMessageBox.h"
+#include "platform/system/DisplayProbe.h"
 #include "platform/system/PathSeparator.h"
 
 #include <QDir>

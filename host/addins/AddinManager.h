@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ide/VbIde.h"
 #include "platform/automation/Dispatch.h"
+#include "platform/ide/VbIde.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ide/VbIde.h"
 #include "host/ide/IdeMenuEntry.h"
+#include "platform/ide/VbIde.h"
 
 #include <QPointer>
 

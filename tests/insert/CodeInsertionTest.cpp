@@ -2,12 +2,11 @@
 #include "InsertFakes.h"
 #include "QtPrinters.h"
 
-#include "platform/ide/VbIde.h"
-#include "data/CodeBlockSources.h"
-#include "data/CodeBlocksTable.h"
 #include "insert/CodeInsertion.h"
+#include "insert/ParameterRows.h"
 #include "platform/database/BoundField.h"
 #include "platform/database/DataControlModel.h"
+#include "platform/ide/VbIde.h"
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/PlatformError.h"
 #include "platform/system/PathSeparator.h"
@@ -109,21 +108,29 @@ private:
 };
 
 // The parameters dialog without its widgets: a data control on the block's row with the module
-// box and a box for every declared parameter bound, as the dialog binds them.
+// box and the boxes of the rows that the dialog's own decision shows bound to its fields.
 class CodeInsertionTest : public testing::Test
 {
 protected:
     std::int32_t open(const Block &block)
     {
         const std::int32_t id = library.add(block);
-        data.setDatabaseName(library.path());
-        data.setRecordSource(CodeBlockSources::parameters(id));
-        boxes[kModuleBox].setDataField(CodeBlocksTable::moduleName());
+        const ParametersSource source =
+            parametersSource(Variant(library.folder()), Variant(std::int32_t(id)));
+        data.setDatabaseName(source.databaseName);
+        data.setRecordSource(source.recordSource);
+        boxes[kModuleBox].setDataField(moduleNameField());
         data.bind(boxes[kModuleBox]);
-        for (int n = 1; n <= CodeBlocksTable::ParameterCount; ++n) {
-            if (!block.pars[std::size_t(n - 1)].isNull()) {
-                boxes[std::size_t(n - 1)].setDataField(CodeBlocksTable::lastParVal(n));
-                data.bind(boxes[std::size_t(n - 1)]);
+        ParameterNames names;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            names[i] = parameterName(block.pars[i]);
+        const ParameterRows rows = parameterRows(names);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].shown) {
+                boxes[i].setDataField(rows[i].dataField);
+                data.bind(boxes[i]);
+            } else if (rows[i].boxText) {
+                boxes[i].setText(*rows[i].boxText);
             }
         }
         data.refresh();
