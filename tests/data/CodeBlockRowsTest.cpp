@@ -4,8 +4,6 @@
 #include "platform/database/Database.h"
 #include "platform/database/Recordset.h"
 #include "support/BlockLibrary.h"
-#include "support/DatabaseFixtures.h"
-#include "support/ErrorMatchers.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -197,22 +195,7 @@ TEST(CodeBlockEntries, AnEmptyLibraryGivesNone)
     EXPECT_TRUE(CodeBlockRows::listEntries(*db).empty());
 }
 
-// A damaged page is reported as the damaged file it is, never as a shorter list.
-TEST(CodeBlockEntries, ADamagedLibraryRaisesItsError)
-{
-    for (const auto part : {test::DamagedPart::Index, test::DamagedPart::Table}) {
-        test::TestEnvironment env;
-        const QString path = env.root() + QStringLiteral("/twsnip32.mdb");
-        test::createLargeLibrary(path, 3013);
-        ASSERT_NE(test::damageOnePage(path, part), 0);
-        const auto error = test::errorOf(
-            [&] { CodeBlockRows::listEntries(*dao::DBEngine::Workspaces(0).OpenDatabase(path)); });
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->number(), 3049) << error->description().toStdString();
-        EXPECT_EQ(error->description(),
-                  QStringLiteral("Cannot open database '%1'. The file is damaged or incomplete.")
-                      .arg(path));
-    }
-}
+// A damaged library raises 3049 naming the file: DamagedLibraryTest reads its list through
+// listEntries.
 
 } // namespace
