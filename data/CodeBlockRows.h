@@ -34,7 +34,8 @@ namespace CodeBlockRows {
 CodeBlock readBlock(dao::Recordset &rows);
 
 // Adds `block` as a new row of `rows` (AddNew, every field but the key, Update) and gives the
-// key that the engine assigned; `block.id` is not written. The new row becomes current.
+// key that the engine assigned; `block.id` is not written. The new row becomes current (moved
+// to as code moves, so `rows` should not be a data control's recordset).
 std::int32_t appendBlock(dao::Recordset &rows, const CodeBlock &block);
 
 // Adds every block, in order, through one recordset on `database`. The engine commits each row
