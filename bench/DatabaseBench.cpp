@@ -1,6 +1,9 @@
+#include "BenchLibrary.h"
+
 #include "data/CodeBlockSources.h"
 #include "data/CodeBlocksTable.h"
-#include "data/StarterLibrary.h"
+#include "data/DatabaseLocation.h"
+#include "data/StarterBlocks.h"
 #include "platform/database/BoundField.h"
 #include "platform/database/DBEngine.h"
 #include "platform/database/DataControlModel.h"
@@ -34,32 +37,16 @@ public:
         if (it != m_paths.end())
             return it->second;
         const QString folder = m_dir.path() + QStringLiteral("/%1/").arg(rows);
-        QDir().mkpath(folder);
-        const QString file = createStarterLibrary(folder);
-        const auto db = dao::DBEngine::Workspaces(0).OpenDatabase(file);
-        const int starters =
-            db->OpenRecordset(QStringLiteral("select * from codeblocks"))->RecordCount();
-        QStringList copied{QStringLiteral("code"), QStringLiteral("fields"),
-                           QStringLiteral("\"module name\"")};
-        for (int n = 1; n <= CodeBlocksTable::ParameterCount; ++n)
-            copied << CodeBlocksTable::par(n)
-                   << QStringLiteral("\"%1\"").arg(CodeBlocksTable::lastParVal(n));
-        const QString columns = copied.join(QLatin1String(", "));
-        if (rows < starters) {
-            db->Execute(QStringLiteral("DELETE FROM CodeBlocks WHERE \"id code\" > %1").arg(rows));
-        } else if (rows > starters) {
-            db->Execute(
-                QStringLiteral(
-                    "WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
-                    "INSERT INTO CodeBlocks (description, env, %3) "
-                    "SELECT s.description || ' ' || n.i, 1, %4 FROM n "
-                    "JOIN CodeBlocks s ON s.\"id code\" = 1 + n.i % %5")
-                    .arg(starters + 1)
-                    .arg(rows)
-                    .arg(columns, QStringLiteral("s.") + copied.join(QLatin1String(", s.")))
-                    .arg(starters));
-        }
-        db->Close();
+        const std::vector<CodeBlock> starters = starterBlocks();
+        const int count = int(starters.size());
+        const QString file =
+            bench::createLibrary(DatabaseLocation::databasePath(folder), rows, [&](int n) {
+                if (n <= count)
+                    return starters[std::size_t(n - 1)];
+                CodeBlock copy = starters[std::size_t(n % count)];
+                copy.description = *copy.description + QStringLiteral(" %1").arg(n);
+                return copy;
+            });
         m_paths[rows] = file;
         return file;
     }

@@ -1,3 +1,5 @@
+#include "BenchLibrary.h"
+
 #include "addin/AddinServices.h"
 #include "addin/twSnip.h"
 #include "data/DatabaseLocation.h"
@@ -6,7 +8,6 @@
 #include "platform/database/DBEngine.h"
 #include "platform/database/Database.h"
 #include "platform/database/Recordset.h"
-#include "platform/dialogs/CodeBlockFile.h"
 #include "platform/dialogs/DataControl.h"
 #include "platform/dialogs/FormInstances.h"
 #include "platform/dialogs/HelpFile.h"
@@ -47,11 +48,18 @@ public:
         if (it != m_folders.end())
             return it->second;
         const QString folder = m_dir.path() + QStringLiteral("/%1/").arg(rows);
-        const QString path = test::CodeBlockFile::create(folder, rows);
-        const auto db = dao::DBEngine::Workspaces(0).OpenDatabase(path);
-        db->Execute(QStringLiteral("UPDATE CodeBlocks SET code = code || char(13, 10) || "
-                                   "replace(hex(zeroblob(500)), '00', '@x')"));
-        db->Close();
+        // Block n: "Block n", "Has params" ticked for odd n, par1 "p" with the last value
+        // "v<n>", a template of two short lines and a thousand characters more.
+        const QString padding = QStringLiteral("@x").repeated(500);
+        bench::createLibrary(DatabaseLocation::databasePath(folder), rows, [&](int n) {
+            CodeBlock block;
+            block.description = QStringLiteral("Block %1").arg(n);
+            block.code = QStringLiteral("first %1\r\nsecond %1\r\n").arg(n) + padding;
+            block.hasParams = n % 2 == 1;
+            block.parNames[0] = QStringLiteral("p");
+            block.lastValues[0] = QStringLiteral("v%1").arg(n);
+            return block;
+        });
         return m_folders[rows] = folder;
     }
 

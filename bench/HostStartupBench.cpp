@@ -1,6 +1,7 @@
 // The IDE's start as a user meets it: from nothing to the window shown, the sample project open
 // and the add-in connected with its submenu, on Qt's offscreen platform.
-#include "data/CodeBlocksTable.h"
+#include "BenchLibrary.h"
+
 #include "data/DatabaseLocation.h"
 #include "host/IdeProgram.h"
 #include "host/ui/IdeMainWindow.h"
@@ -31,11 +32,7 @@ public:
         qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toUtf8());
         qunsetenv("WINDIR");
         const QString library = m_dir.filePath(QStringLiteral("library")) + QLatin1Char('/');
-        QDir().mkpath(library);
-        auto database = tw::dao::DBEngine::Workspaces(0).CreateDatabase(
-            tw::DatabaseLocation::databasePath(library));
-        tw::CodeBlocksTable::create(*database);
-        database->Close();
+        tw::bench::createLibrary(tw::DatabaseLocation::databasePath(library), 0, {});
         tw::SettingsStore::write(tw::DatabaseLocation::application(),
                                  tw::DatabaseLocation::section(), tw::DatabaseLocation::writeKey(),
                                  library);

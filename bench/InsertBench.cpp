@@ -1,9 +1,10 @@
 // The command "Insert Code..." as a user meets it, on Qt's offscreen platform: from the menu
 // click to the list of blocks shown, and from the click of "&Insert after declarations" to the
 // IDE's InsertFile returning.
+#include "BenchLibrary.h"
+
 #include "addin/AddinServices.h"
 #include "addin/twSnip.h"
-#include "data/CodeBlocksTable.h"
 #include "data/DatabaseLocation.h"
 #include "data/Slots.h"
 #include "insert/InsertForms.h"
@@ -51,17 +52,13 @@ public:
         if (found != m_folders.end())
             return found->second;
         const QString folder = m_dir.path() + QStringLiteral("/%1/").arg(rows);
-        QDir().mkpath(folder);
-        const auto db =
-            dao::DBEngine::Workspaces(0).CreateDatabase(DatabaseLocation::databasePath(folder));
-        CodeBlocksTable::create(*db);
-        db->Execute(
-            QStringLiteral(
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                "INSERT INTO CodeBlocks (description, code, env, par1) "
-                "SELECT 'Code block number ' || i, 'Dim <#1#> As Long', 1, 'Name' FROM n")
-                .arg(rows));
-        db->Close();
+        bench::createLibrary(DatabaseLocation::databasePath(folder), rows, [](int n) {
+            CodeBlock block;
+            block.description = QStringLiteral("Code block number %1").arg(n);
+            block.code = QStringLiteral("Dim <#1#> As Long");
+            block.parNames[0] = QStringLiteral("Name");
+            return block;
+        });
         m_folders[rows] = folder;
         return folder;
     }
@@ -225,23 +222,16 @@ void BM_InsertAfterDeclarationsClick(benchmark::State &state)
     QDir().mkpath(folder);
     QDir().mkpath(dir.path() + QStringLiteral("/tmp"));
     qputenv("TMPDIR", (dir.path() + QStringLiteral("/tmp")).toUtf8());
-    {
-        const auto db =
-            dao::DBEngine::Workspaces(0).CreateDatabase(DatabaseLocation::databasePath(folder));
-        CodeBlocksTable::create(*db);
-        const auto rs = db->OpenRecordset(QStringLiteral("select * from codeblocks"));
-        rs->AddNew();
-        rs->setCollect(CodeBlocksTable::description(), Variant(QStringLiteral("Long")));
-        rs->setCollect(CodeBlocksTable::code(), Variant(longTemplate()));
-        rs->setCollect(CodeBlocksTable::env(), Variant(std::int16_t(1)));
-        rs->setCollect(CodeBlocksTable::par(1), Variant(QStringLiteral("Step")));
-        rs->setCollect(CodeBlocksTable::par(2), Variant(QStringLiteral("Total")));
-        rs->setCollect(CodeBlocksTable::lastParVal(1), Variant(QStringLiteral("nStep")));
-        rs->setCollect(CodeBlocksTable::lastParVal(2), Variant(QStringLiteral("nTotal")));
-        rs->Update();
-        rs->Close();
-        db->Close();
-    }
+    bench::createLibrary(DatabaseLocation::databasePath(folder), 1, [](int) {
+        CodeBlock block;
+        block.description = QStringLiteral("Long");
+        block.code = longTemplate();
+        block.parNames[0] = QStringLiteral("Step");
+        block.parNames[1] = QStringLiteral("Total");
+        block.lastValues[0] = QStringLiteral("nStep");
+        block.lastValues[1] = QStringLiteral("nTotal");
+        return block;
+    });
     Connected addin(folder);
     const auto ide = std::make_shared<TimedIde>();
     gVBInst = ide;

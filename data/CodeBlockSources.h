@@ -6,8 +6,8 @@
 
 namespace tw {
 
-// The record sources that the system runs on the code block table; there are no others. They
-// run exactly as written here, brackets included.
+// The record sources that the system runs on the code block table: the dialogs run the first
+// three, and there are no others. They run exactly as written here, brackets included.
 namespace CodeBlockSources {
 
 // The Insert Code list, opened on the connect object's database.
@@ -29,6 +29,13 @@ inline QString parametersPrefix()
 inline QString parameters(std::int32_t idCode)
 {
     return parametersPrefix() + QString::number(idCode);
+}
+
+// Every row of the table, listed or not, in key order: for reading a whole library (export,
+// tools and tests); no dialog runs it.
+inline QString wholeTable()
+{
+    return QStringLiteral("select * from [codeblocks] order by [id code]");
 }
 
 } // namespace CodeBlockSources

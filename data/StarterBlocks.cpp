@@ -2,9 +2,30 @@
 
 #include <QStringList>
 
+#include <tuple>
+#include <utility>
+
 namespace tw {
 
 namespace {
+
+using Parameters = std::vector<std::pair<QString, QString>>; // parameter n is element n - 1
+
+CodeBlock starter(QString description, QString code, const Parameters &parameters,
+                  QString moduleName)
+{
+    CodeBlock block;
+    block.description = std::move(description);
+    block.code = std::move(code);
+    block.env = std::int16_t(1);
+    block.hasParams = !parameters.empty();
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        block.parNames.at(i) = parameters[i].first;
+        block.lastValues.at(i) = parameters[i].second;
+    }
+    block.moduleName = std::move(moduleName);
+    return block;
+}
 
 // Templates keep the line breaks of the IDE's code windows.
 QString lines(std::initializer_list<const char *> text)
@@ -17,9 +38,9 @@ QString lines(std::initializer_list<const char *> text)
 
 } // namespace
 
-std::vector<StarterBlock> starterBlocks()
+std::vector<CodeBlock> starterBlocks()
 {
-    return {
+    const std::vector<std::tuple<QString, QString, Parameters, QString>> blocks{
         {QStringLiteral("Error handler for a Sub"),
          lines({"Public Sub <#1#>()", "@On Error GoTo <#1#>_Error", "@", "<#1#>_Exit:", "@Exit Sub",
                 "<#1#>_Error:",
@@ -124,6 +145,11 @@ std::vector<StarterBlock> starterBlocks()
           {QStringLiteral("Author"), QStringLiteral("Your name")}},
          QStringLiteral("Module1")},
     };
+    std::vector<CodeBlock> result;
+    result.reserve(blocks.size());
+    for (const auto &[description, code, parameters, moduleName] : blocks)
+        result.push_back(starter(description, code, parameters, moduleName));
+    return result;
 }
 
 } // namespace tw

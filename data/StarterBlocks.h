@@ -1,23 +1,15 @@
 #pragma once
 
-#include <QString>
+#include "data/CodeBlock.h"
 
-#include <utility>
 #include <vector>
 
 namespace tw {
 
-// A code block of the starter library: a Visual Basic template with <#n#> placeholders and "@"
-// for each level of indentation, its parameters (name and a sensible last value) and the
-// module name last used.
-struct StarterBlock
-{
-    QString description;
-    QString code;
-    std::vector<std::pair<QString, QString>> parameters; // parameter n is element n - 1
-    QString moduleName;
-};
-
-std::vector<StarterBlock> starterBlocks();
+// The code blocks of the starter library: Visual Basic templates with <#n#> placeholders and "@"
+// for each level of indentation, each listed (env 1), with its parameters (name and a sensible
+// last value), "Has params" ticked when it declares any, and the module name last used. The
+// parameters left undeclared are Null.
+std::vector<CodeBlock> starterBlocks();
 
 } // namespace tw

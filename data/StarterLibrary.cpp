@@ -1,5 +1,6 @@
 #include "data/StarterLibrary.h"
 
+#include "data/CodeBlockRows.h"
 #include "data/CodeBlockSources.h"
 #include "data/CodeBlocksTable.h"
 #include "data/DatabaseLocation.h"
@@ -20,22 +21,6 @@
 namespace tw {
 
 namespace {
-
-void addBlock(dao::Recordset &rows, const StarterBlock &block)
-{
-    rows.AddNew();
-    rows.setCollect(CodeBlocksTable::description(), Variant(block.description));
-    rows.setCollect(CodeBlocksTable::code(), Variant(block.code));
-    rows.setCollect(CodeBlocksTable::env(), Variant(std::int16_t(1)));
-    rows.setCollect(CodeBlocksTable::fields(), Variant(!block.parameters.empty()));
-    for (std::size_t i = 0; i < block.parameters.size(); ++i) {
-        const int n = int(i) + 1;
-        rows.setCollect(CodeBlocksTable::par(n), Variant(block.parameters[i].first));
-        rows.setCollect(CodeBlocksTable::lastParVal(n), Variant(block.parameters[i].second));
-    }
-    rows.setCollect(CodeBlocksTable::moduleName(), Variant(block.moduleName));
-    rows.Update();
-}
 
 // Forces a file or folder to the disk; the library is reported as created only once it is there.
 void syncToDisk(const QString &path, const QString &what)
@@ -87,8 +72,8 @@ QString createStarterLibrary(const QString &folder,
         reached();
         const std::shared_ptr<dao::Recordset> rows =
             database->OpenRecordset(CodeBlockSources::editor());
-        for (const StarterBlock &block : starterBlocks()) {
-            addBlock(*rows, block);
+        for (const CodeBlock &block : starterBlocks()) {
+            CodeBlockRows::appendBlock(*rows, block);
             reached();
         }
         rows->Close();

@@ -1,13 +1,11 @@
 #include "insert/frmCodeSel.h"
 
 #include "addin/twSnip.h"
-#include "data/CodeBlockSources.h"
-#include "data/CodeBlocksTable.h"
+#include "data/CodeBlockRows.h"
 #include "data/Slots.h"
 #include "insert/frmPars.h"
 #include "lib/CenterForm.h"
 #include "platform/database/Database.h"
-#include "platform/database/Recordset.h"
 #include "platform/dialogs/FormInstances.h"
 #include "platform/dialogs/FormWindow.h"
 #include "platform/dialogs/ListBox.h"
@@ -67,30 +65,25 @@ void frmCodeSel::fwFill_list()
 {
     setHelpContextId(kHelpContext);
     CenterForm(*this);
-    std::int32_t i = -1;
 
     if (!rConnect)
         throw PlatformError(Err::ObjectNotSet);
     std::shared_ptr<dao::Database> db = rConnect->Db();
     if (!db)
         throw PlatformError(Err::ObjectNotSet);
-    const std::shared_ptr<dao::Recordset> rs =
-        db->OpenRecordset(CodeBlockSources::insertCodeList());
+    const std::vector<CodeBlockEntry> entries = CodeBlockRows::listEntries(*db);
+    db.reset(); // the connect object stays its owner
+
     ListBox &list = lbCodeBlock();
     // Filled in one pass, with no repaint until the list is shown.
     list.setUpdatesEnabled(false);
-    if (rs->RecordCount() > 0) {
-        rs->MoveFirst();
-        while (!rs->Eof()) {
-            list.AddItem(rs->Collect(CodeBlocksTable::description()).joinText());
-            ++i;
-            list.setItemData(i, rs->Collect(CodeBlocksTable::idCode()).toLong());
-            rs->MoveNext();
-        }
+    std::int32_t i = -1;
+    for (const CodeBlockEntry &entry : entries) {
+        list.AddItem(entry.text);
+        ++i;
+        list.setItemData(i, entry.id);
     }
     list.setUpdatesEnabled(true);
-    rs->Close();
-    db.reset(); // the connect object stays its owner
 }
 
 void frmCodeSel::lbCodeBlock_DblClick()

@@ -1,9 +1,11 @@
+#include "data/CodeBlockRows.h"
 #include "data/CodeBlockSources.h"
 #include "data/CodeBlocksTable.h"
 #include "platform/database/BoundField.h"
 #include "platform/database/DBEngine.h"
 #include "platform/database/DataControlModel.h"
 #include "platform/database/Recordset.h"
+#include "support/BlockLibrary.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +14,15 @@ using namespace tw;
 
 namespace {
 
-struct Row
+CodeBlock row(const char *description, std::optional<std::int16_t> env,
+              CodeBlock::Text par2 = std::nullopt)
 {
-    const char *description;
-    Variant env;
-    const char *par2; // null: Null
-};
+    CodeBlock block;
+    block.description = QString::fromUtf8(description);
+    block.env = env;
+    block.parNames[1] = std::move(par2);
+    return block;
+}
 
 // A library made through the table definition the starter library uses, with rows that the
 // lists must show and rows that they must not.
@@ -27,41 +32,24 @@ protected:
     void SetUp() override
     {
         path = env.root() + QStringLiteral("/twsnip32.mdb");
-        db = dao::DBEngine::Workspaces(0).CreateDatabase(path);
-        CodeBlocksTable::create(*db);
-        const Row rows[] = {
-            {"Listed one", Variant(std::int16_t(1)), "Name"},
-            {"Env zero", Variant(std::int16_t(0)), nullptr},
-            {"Listed two", Variant(std::int16_t(1)), nullptr},
-            {"Env null", Variant::null(), nullptr},
-            {"Env two", Variant(std::int16_t(2)), nullptr},
-            {"Listed one", Variant(std::int16_t(1)), nullptr}, // same description, another key
+        const CodeBlock rows[] = {
+            row("Listed one", 1, QStringLiteral("Name")),
+            row("Env zero", 0),
+            row("Listed two", 1),
+            row("Env null", std::nullopt),
+            row("Env two", 2),
+            row("Listed one", 1), // same description, another key
         };
-        const auto rs = db->OpenRecordset(QStringLiteral("select * from codeblocks"));
-        for (const Row &row : rows) {
-            rs->AddNew();
-            rs->setCollect(CodeBlocksTable::description(), Variant(row.description));
-            rs->setCollect(CodeBlocksTable::env(), row.env);
-            rs->setCollect(CodeBlocksTable::par(2), row.par2 ? Variant(row.par2) : Variant::null());
-            rs->Update();
-        }
+        test::createBlockLibrary(path, rows);
+        db = dao::DBEngine::Workspaces(0).OpenDatabase(path);
     }
 
-    // The Insert Code dialog's loop over its list query.
+    // The Insert Code list as the dialog receives it.
     QStringList insertCodeList()
     {
         QStringList entries;
-        const auto rs = db->OpenRecordset(CodeBlockSources::insertCodeList());
-        if (rs->RecordCount() > 0) {
-            rs->MoveFirst();
-            while (!rs->Eof()) {
-                entries << QStringLiteral("%1=%2")
-                               .arg(rs->Collect(QStringLiteral("Description")).toText())
-                               .arg(rs->Collect(QStringLiteral("id code")).toLong());
-                rs->MoveNext();
-            }
-        }
-        rs->Close();
+        for (const CodeBlockEntry &entry : CodeBlockRows::listEntries(*db))
+            entries << QStringLiteral("%1=%2").arg(entry.text).arg(entry.id);
         return entries;
     }
 

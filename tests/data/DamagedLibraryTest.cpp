@@ -1,3 +1,4 @@
+#include "data/CodeBlockRows.h"
 #include "data/CodeBlockSources.h"
 #include "data/CodeBlocksTable.h"
 #include "platform/database/DBEngine.h"
@@ -66,8 +67,7 @@ int keyOnTheDamagedPage(const QString &path)
 
 void readTheInsertCodeList(const QString &path)
 {
-    readWholeList(*dao::DBEngine::Workspaces(0).OpenDatabase(path),
-                  CodeBlockSources::insertCodeList());
+    CodeBlockRows::listEntries(*dao::DBEngine::Workspaces(0).OpenDatabase(path));
 }
 
 void readThroughTheEditor(const QString &path)
@@ -150,7 +150,6 @@ TEST(DamagedLibrary, TheUndamagedLibraryReadsEveryBlock)
     test::TestEnvironment env;
     const QString path = env.root() + QStringLiteral("/twsnip32.mdb");
     test::createLargeLibrary(path, kBlocks);
-    EXPECT_EQ(readWholeList(*dao::DBEngine::Workspaces(0).OpenDatabase(path),
-                            CodeBlockSources::insertCodeList()),
-              kBlocks);
+    EXPECT_EQ(CodeBlockRows::listEntries(*dao::DBEngine::Workspaces(0).OpenDatabase(path)).size(),
+              std::size_t(kBlocks));
 }

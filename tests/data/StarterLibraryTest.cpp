@@ -1,8 +1,9 @@
 #include "data/StarterLibrary.h"
+#include "data/CodeBlockRows.h"
 #include "data/CodeBlockSources.h"
-#include "data/CodeBlocksTable.h"
 #include "data/StarterBlocks.h"
 #include "platform/database/DBEngine.h"
+#include "platform/database/Database.h"
 #include "platform/database/Recordset.h"
 #include "platform/runtime/PlatformError.h"
 #include "support/TestEnvironment.h"
@@ -42,43 +43,57 @@ TEST(StarterLibrary, HoldsUsableBlocksThatTheListsShow)
     EXPECT_EQ(path, env.root() + QStringLiteral("/twsnip32.mdb"));
 
     const auto db = dao::DBEngine::Workspaces(0).OpenDatabase(path);
-    const auto all = db->OpenRecordset(QStringLiteral("select * from codeblocks"));
-    const auto listed = db->OpenRecordset(CodeBlockSources::insertCodeList());
-    EXPECT_GE(listed->RecordCount(), 12);
-    EXPECT_EQ(listed->RecordCount(), all->RecordCount());
+    const std::vector<CodeBlock> all = CodeBlockRows::readAllBlocks(*db);
+    const std::vector<CodeBlock> listed =
+        CodeBlockRows::readBlocks(*db, CodeBlockSources::insertCodeList());
+    EXPECT_GE(listed.size(), 12u);
+    EXPECT_EQ(listed.size(), all.size());
 
     QStringList descriptions;
     QString allCode;
     const QRegularExpression placeholder(QStringLiteral("<#(.)#>"));
-    while (!listed->Eof()) {
-        const QString description = listed->Collect(CodeBlocksTable::description()).toText();
+    for (const CodeBlock &block : listed) {
+        ASSERT_TRUE(block.description);
+        const QString description = *block.description;
         SCOPED_TRACE(description.toStdString());
         descriptions << description;
-        const QString code = listed->Collect(CodeBlocksTable::code()).toText();
+        ASSERT_TRUE(block.code);
+        const QString code = *block.code;
         allCode += code;
         EXPECT_FALSE(code.isEmpty());
-        EXPECT_FALSE(listed->Collect(CodeBlocksTable::moduleName()).isNull());
+        EXPECT_TRUE(block.moduleName);
         bool declaresAny = false;
-        for (int n = 1; n <= CodeBlocksTable::ParameterCount; ++n) {
-            const bool declared = !listed->Collect(CodeBlocksTable::par(n)).isNull();
+        for (std::size_t i = 0; i < CodeBlock::ParameterCount; ++i) {
+            const bool declared = block.parNames[i].has_value();
             declaresAny = declaresAny || declared;
-            EXPECT_EQ(declared, !listed->Collect(CodeBlocksTable::lastParVal(n)).isNull()) << n;
+            EXPECT_EQ(declared, block.lastValues[i].has_value()) << i + 1;
         }
-        EXPECT_EQ(listed->Collect(CodeBlocksTable::fields()), Variant(declaresAny));
+        EXPECT_EQ(block.hasParams, declaresAny);
         for (const QRegularExpressionMatch &match : placeholder.globalMatch(code)) {
             const int n = match.captured(1).toInt();
             ASSERT_TRUE(n >= 1 && n <= 9) << match.captured(0).toStdString();
             if (n <= 8) {
-                EXPECT_FALSE(listed->Collect(CodeBlocksTable::par(n)).isNull()) << n;
+                EXPECT_TRUE(block.parNames[std::size_t(n - 1)]) << n;
             }
         }
-        listed->MoveNext();
     }
     EXPECT_EQ(descriptions.removeDuplicates(), 0);
     for (const char *needed : {"On Error GoTo <#1#>_Error", "Property Get <#1#>",
                                "Property Let <#1#>", "For Each <#1#> In <#2#>", "Select Case <#1#>",
                                "Class_Initialize", "Class_Terminate", "\r\n@", "<#9#>"})
         EXPECT_TRUE(allCode.contains(QLatin1String(needed))) << needed;
+}
+
+// The file holds the starter blocks exactly as written, in order, with the keys 1 ... n.
+TEST(StarterLibrary, HoldsTheStarterBlocksExactly)
+{
+    test::TestEnvironment env;
+    const QString path = createStarterLibrary(env.root());
+    std::vector<CodeBlock> expected = starterBlocks();
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        expected[i].id = std::int32_t(i + 1);
+    EXPECT_EQ(CodeBlockRows::readAllBlocks(*dao::DBEngine::Workspaces(0).OpenDatabase(path)),
+              expected);
 }
 
 // An existing file is never overwritten, whatever it holds.

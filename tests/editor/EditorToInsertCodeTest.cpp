@@ -16,9 +16,9 @@ using EditorToInsertCode = InsertCodeFixture;
 // by "Insert Code..." on the file the connect object holds open, and goes into the IDE.
 TEST_F(EditorToInsertCode, ABlockAddedInTheEditorIsInserted)
 {
-    Block beep;
+    CodeBlock beep;
     beep.description = QStringLiteral("Beep");
-    beep.code = Variant(QStringLiteral("Beep"));
+    beep.code = QStringLiteral("Beep");
     const std::int32_t beepKey = library.add(beep);
 
     driver.on(kEditor, [](QWidget &w) {

@@ -1,6 +1,6 @@
-#include "BlockLibrary.h"
 #include "InsertFakes.h"
 #include "QtPrinters.h"
+#include "support/BlockLibrary.h"
 
 #include "insert/CodeInsertion.h"
 #include "insert/ParameterRows.h"
@@ -112,7 +112,7 @@ private:
 class CodeInsertionTest : public testing::Test
 {
 protected:
-    std::int32_t open(const Block &block)
+    std::int32_t open(const CodeBlock &block)
     {
         const std::int32_t id = library.add(block);
         const ParametersSource source =
@@ -121,10 +121,7 @@ protected:
         data.setRecordSource(source.recordSource);
         boxes[kModuleBox].setDataField(moduleNameField());
         data.bind(boxes[kModuleBox]);
-        ParameterNames names;
-        for (std::size_t i = 0; i < names.size(); ++i)
-            names[i] = parameterName(block.pars[i]);
-        const ParameterRows rows = parameterRows(names);
+        const ParameterRows rows = parameterRows(block.parNames);
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (rows[i].shown) {
                 boxes[i].setDataField(rows[i].dataField);
@@ -165,16 +162,15 @@ protected:
     dao::DataControlModel data;
 };
 
-Block procedureBlock()
+CodeBlock procedureBlock()
 {
-    Block block;
+    CodeBlock block;
     block.description = QStringLiteral("Procedure");
-    block.code =
-        Variant(QStringLiteral("Sub <#9#>_<#1#>()\r\n@Dim <#2#> As Long\r\nxy@z<#3#>\r\nEnd Sub"));
-    block.pars[0] = Variant(QStringLiteral("Name"));
-    block.pars[1] = Variant(QStringLiteral("Variable"));
-    block.lastVals[0] = Variant(QStringLiteral("Old"));
-    block.lastVals[2] = Variant(QStringLiteral("!")); // par3 is not declared: the stored value
+    block.code = QStringLiteral("Sub <#9#>_<#1#>()\r\n@Dim <#2#> As Long\r\nxy@z<#3#>\r\nEnd Sub");
+    block.parNames[0] = QStringLiteral("Name");
+    block.parNames[1] = QStringLiteral("Variable");
+    block.lastValues[0] = QStringLiteral("Old");
+    block.lastValues[2] = QStringLiteral("!"); // par3 is not declared: the stored value
     return block;
 }
 
@@ -225,12 +221,12 @@ class InsertedText : public CodeInsertionTest, public testing::WithParamInterfac
 TEST_P(InsertedText, IsTheFilledTemplateWithItsMarksExpanded)
 {
     const TextCase &c = GetParam();
-    Block block;
-    block.code = Variant(c.code);
-    block.lastVals[0] = Variant(QStringLiteral("stored1"));
-    block.moduleName = Variant(QStringLiteral("StoredModule"));
+    CodeBlock block;
+    block.code = c.code;
+    block.lastValues[0] = QStringLiteral("stored1");
+    block.moduleName = QStringLiteral("StoredModule");
     for (const auto &[index, name] : c.declared)
-        block.pars[std::size_t(index)] = Variant(name);
+        block.parNames[std::size_t(index)] = name;
     open(block);
     for (const auto &[box, text] : c.typed)
         type(box, text);
@@ -278,11 +274,11 @@ INSTANTIATE_TEST_SUITE_P(
 // A block without a template: the values are kept for next time, and nothing else happens.
 TEST_F(CodeInsertionTest, NoTemplateSavesTheValuesOnly)
 {
-    for (const Variant &code : {Variant::null(), Variant(QString())}) {
+    for (const CodeBlock::Text &code : {CodeBlock::Text(), CodeBlock::Text(QStringLiteral(""))}) {
         for (bool afterDeclarations : {true, false}) {
-            Block block;
+            CodeBlock block;
             block.code = code;
-            block.pars[0] = Variant(QStringLiteral("p"));
+            block.parNames[0] = QStringLiteral("p");
             const std::int32_t id = open(block);
             type(0, QStringLiteral("kept"));
             type(kModuleBox, QStringLiteral("modKept"));
@@ -302,9 +298,9 @@ TEST_F(CodeInsertionTest, NoTemplateSavesTheValuesOnly)
 // The clipboard gets the text and the pending events are processed twice; no file, no IDE.
 TEST_F(CodeInsertionTest, PasteAtCursorPutsTheTextOnTheClipboard)
 {
-    Block block;
-    block.code = Variant(QStringLiteral("If <#1#> Then\r\n@Exit Sub"));
-    block.pars[0] = Variant(QStringLiteral("Condition"));
+    CodeBlock block;
+    block.code = QStringLiteral("If <#1#> Then\r\n@Exit Sub");
+    block.parNames[0] = QStringLiteral("Condition");
     const std::int32_t id = open(block);
     type(0, QStringLiteral("bDone"));
     insert(false);
@@ -323,9 +319,9 @@ TEST_F(CodeInsertionTest, ABadPlaceholderPromptsAndRetryFailsAgain)
 {
     for (int last : {MsgAnswer::Abort, MsgAnswer::Ignore}) {
         messages.clear();
-        Block block;
-        block.code = Variant(QStringLiteral("x = <#x#>"));
-        block.pars[0] = Variant(QStringLiteral("p"));
+        CodeBlock block;
+        block.code = QStringLiteral("x = <#x#>");
+        block.parNames[0] = QStringLiteral("p");
         const std::int32_t id = open(block);
         type(0, QStringLiteral("typed"));
         messages.answer(MsgAnswer::Retry).answer(last);

@@ -37,13 +37,13 @@ void doubleClick(ListBox &list, const QPoint &at)
     }
 }
 
-Block named(const QString &description, const QString &firstParameter = QString())
+CodeBlock named(const QString &description, const QString &firstParameter = QString())
 {
-    Block block;
+    CodeBlock block;
     block.description = description;
-    block.code = Variant(QStringLiteral("' ") + description);
+    block.code = QStringLiteral("' ") + description;
     if (!firstParameter.isNull())
-        block.pars[0] = Variant(firstParameter);
+        block.parNames[0] = firstParameter;
     return block;
 }
 
@@ -52,7 +52,7 @@ using InsertCodeDialogs = InsertCodeFixture;
 TEST_F(InsertCodeDialogs, TheListIsLaidOutAndFilledInTheQueryOrder)
 {
     const std::int32_t first = library.add(named(QStringLiteral("Zeta")));
-    Block hidden = named(QStringLiteral("Hidden"));
+    CodeBlock hidden = named(QStringLiteral("Hidden"));
     hidden.env = 2;
     library.add(hidden);
     const std::int32_t second = library.add(named(QStringLiteral("Alpha")));
@@ -83,7 +83,7 @@ TEST_F(InsertCodeDialogs, WithNothingListedOkAsksForAChoice)
     for (bool rowsNotListed : {false, true}) {
         fake.messages.clear();
         if (rowsNotListed) {
-            Block other = named(QStringLiteral("Other environment"));
+            CodeBlock other = named(QStringLiteral("Other environment"));
             other.env = 0;
             library.add(other);
             other.env = 2;
@@ -198,14 +198,14 @@ TEST_F(InsertCodeDialogs, ASecondCommandShowsBlocksAddedMeanwhile)
 // places, gaps kept; the module row always.
 TEST_F(InsertCodeDialogs, TheParametersDialogShowsTheDeclaredRowsInTheirPlaces)
 {
-    Block block = named(QStringLiteral("Gaps"));
-    block.pars[1] = Variant(QStringLiteral("Second"));
-    block.pars[4] = Variant(QStringLiteral("Fifth"));
-    block.pars[6] = Variant(QStringLiteral("")); // not Null
-    block.lastVals[1] = Variant(QStringLiteral("two"));
-    block.lastVals[4] = Variant(QStringLiteral("five"));
-    block.lastVals[2] = Variant(QStringLiteral("not shown"));
-    block.moduleName = Variant(QStringLiteral("modLast"));
+    CodeBlock block = named(QStringLiteral("Gaps"));
+    block.parNames[1] = QStringLiteral("Second");
+    block.parNames[4] = QStringLiteral("Fifth");
+    block.parNames[6] = QStringLiteral(""); // not Null
+    block.lastValues[1] = QStringLiteral("two");
+    block.lastValues[4] = QStringLiteral("five");
+    block.lastValues[2] = QStringLiteral("not shown");
+    block.moduleName = QStringLiteral("modLast");
     library.add(block);
     driver.on(kCodeSel, [](QWidget &w) { choose(w, 0); });
     driver.on(kPars, [](QWidget &w) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BlockLibrary.h"
 #include "InsertFakes.h"
 #include "QtPrinters.h"
+#include "support/BlockLibrary.h"
 
 #include "addin/AddinServices.h"
 #include "addin/twSnip.h"

@@ -19,16 +19,16 @@ using Shown = ScriptedMessageBox::Shown;
 
 // A block with parameters 2 and 5 only, its template using both, the module name and the
 // indentation mark.
-Block gappedBlock()
+CodeBlock gappedBlock()
 {
-    Block block;
+    CodeBlock block;
     block.description = QStringLiteral("Property");
-    block.code = Variant(QStringLiteral(
-        "' <#9#>\r\nProperty Get <#2#>() As <#5#>\r\n@<#2#> = m<#2#>\r\nEnd Property"));
-    block.pars[1] = Variant(QStringLiteral("Name"));
-    block.pars[4] = Variant(QStringLiteral("Type"));
-    block.lastVals[1] = Variant(QStringLiteral("Count"));
-    block.lastVals[4] = Variant(QStringLiteral("Long"));
+    block.code = QStringLiteral(
+        "' <#9#>\r\nProperty Get <#2#>() As <#5#>\r\n@<#2#> = m<#2#>\r\nEnd Property");
+    block.parNames[1] = QStringLiteral("Name");
+    block.parNames[4] = QStringLiteral("Type");
+    block.lastValues[1] = QStringLiteral("Count");
+    block.lastValues[4] = QStringLiteral("Long");
     return block;
 }
 
@@ -37,9 +37,9 @@ class InsertCodeRoad : public InsertCodeFixture
 protected:
     InsertCodeRoad()
     {
-        Block plain;
+        CodeBlock plain;
         plain.description = QStringLiteral("Beep");
-        plain.code = Variant(QStringLiteral("Beep"));
+        plain.code = QStringLiteral("Beep");
         beep = library.add(plain);
         gapped = library.add(gappedBlock());
     }

@@ -1,8 +1,7 @@
 #include "support/DatabaseFixtures.h"
 
-#include "data/CodeBlocksTable.h"
 #include "data/StarterLibrary.h"
-#include "platform/database/DBEngine.h"
+#include "support/BlockLibrary.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,15 +25,7 @@ void createLibraryFile(const QString &path)
 
 void createLargeLibrary(const QString &path, int rows)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const auto db = dao::DBEngine::Workspaces(0).CreateDatabase(path);
-    CodeBlocksTable::create(*db);
-    db->Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                               "WHERE i < %1) INSERT INTO CodeBlocks (description, code, env, "
-                               "fields, par1, \"last par1 val\") SELECT 'Block ' || i, "
-                               "'code <#1#> ' || i, 1, -1, 'p', 'v' || i FROM n")
-                    .arg(rows));
-    db->Close();
+    createBlockLibrary(path, numberedBlocks(1, rows));
 }
 
 int damageOnePage(const QString &path, DamagedPart part)

@@ -93,8 +93,7 @@ TEST(Journal, NewLibrariesUseTheRollbackJournalAndReadingKeepsEveryMode)
 
     const QString logged = env.root() + QStringLiteral("/wal/twsnip32.mdb");
     QDir().mkpath(env.root() + QStringLiteral("/wal"));
-    SqliteFile::create(
-        logged, {QStringLiteral("PRAGMA journal_mode=WAL"), SqliteFile::codeBlocksDefinition()});
+    SqliteFile::createCodeBlocks(logged, 0);
     ASSERT_EQ(headerJournalMode(logged), 2);
 
     for (const QString &path : {created, logged}) {

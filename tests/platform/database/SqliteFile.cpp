@@ -1,5 +1,7 @@
 #include "SqliteFile.h"
 
+#include "support/BlockLibrary.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -57,30 +59,13 @@ QVariant SqliteFile::scalar(const QString &path, const QString &sql)
     return result;
 }
 
-QString SqliteFile::codeBlocksDefinition()
-{
-    return QStringLiteral(
-        "CREATE TABLE CodeBlocks (\"id code\" INTEGER PRIMARY KEY AUTOINCREMENT, description TEXT, "
-        "code TEXT, env SMALLINT, fields BOOLEAN DEFAULT 0, par1 TEXT, par2 TEXT, par3 TEXT, "
-        "par4 TEXT, par5 TEXT, par6 TEXT, par7 TEXT, par8 TEXT, \"last par1 val\" TEXT, "
-        "\"last par2 val\" TEXT, \"last par3 val\" TEXT, \"last par4 val\" TEXT, "
-        "\"last par5 val\" TEXT, \"last par6 val\" TEXT, \"last par7 val\" TEXT, "
-        "\"last par8 val\" TEXT, \"module name\" TEXT)");
-}
-
+// The engine creates every library in the rollback-journal mode; this one is switched to the
+// write-ahead log afterwards, a format that files made by other tools may have and that the
+// engine must still open, read and write.
 void SqliteFile::createCodeBlocks(const QString &path, int rows)
 {
-    QStringList statements{QStringLiteral("PRAGMA journal_mode=WAL"), codeBlocksDefinition()};
-    if (rows > 0) {
-        statements
-            << QStringLiteral(
-                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                   "INSERT INTO CodeBlocks (description, code, env, fields, par1, \"last par1 "
-                   "val\") "
-                   "SELECT 'Block ' || i, 'code <#1#> ' || i, 1, -1, 'p', 'v' || i FROM n")
-                   .arg(rows);
-    }
-    create(path, statements);
+    createBlockLibrary(path, numberedBlocks(1, rows));
+    run(path, {QStringLiteral("PRAGMA journal_mode=WAL")});
 }
 
 } // namespace tw::test

@@ -17,10 +17,9 @@ public:
     // The first column of the first row of a query, or an invalid QVariant when no row.
     static QVariant scalar(const QString &path, const QString &sql);
 
-    // A table shaped like the code block table, with `rows` blocks: "Block n", env 1, par1 "p",
-    // the other parameters Null.
+    // A code block library in the write-ahead-log mode, with `rows` blocks: "Block n", env 1,
+    // par1 "p", the other parameters Null (test::numberedBlocks).
     static void createCodeBlocks(const QString &path, int rows);
-    static QString codeBlocksDefinition();
 };
 
 } // namespace tw::test

@@ -1,46 +1,37 @@
 #include "CodeBlockFile.h"
 
-#include "data/CodeBlocksTable.h"
 #include "data/DatabaseLocation.h"
 #include "platform/database/DBEngine.h"
 #include "platform/database/Database.h"
 #include "platform/database/Recordset.h"
-
-#include <QDir>
+#include "support/BlockLibrary.h"
 
 namespace tw::test::CodeBlockFile {
 
 namespace {
 
-void insert(dao::Database &db, int from, int to, const QString &name, int env)
+void addBlocks(std::vector<CodeBlock> &blocks, int count, const QString &name, std::int16_t env)
 {
-    if (to < from)
-        return;
-    db.Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n "
-                              "WHERE i < %2) INSERT INTO CodeBlocks (description, code, env, "
-                              "fields, par1, \"last par1 val\") SELECT '%3 ' || i, 'first ' || "
-                              "i || char(13, 10) || 'second ' || i, %4, -(i % 2), 'p', 'v' || "
-                              "i FROM n")
-                   .arg(from)
-                   .arg(to)
-                   .arg(name)
-                   .arg(env));
+    for (int n = 1; n <= count; ++n) {
+        CodeBlock block;
+        block.description = QStringLiteral("%1 %2").arg(name).arg(n);
+        block.code = QStringLiteral("first %1\r\nsecond %1").arg(n);
+        block.env = env;
+        block.hasParams = n % 2 == 1;
+        block.parNames[0] = QStringLiteral("p");
+        block.lastValues[0] = QStringLiteral("v%1").arg(n);
+        blocks.push_back(std::move(block));
+    }
 }
 
 } // namespace
 
 QString create(const QString &folder, int rows, int hidden)
 {
-    QDir().mkpath(folder);
-    const QString path = DatabaseLocation::databasePath(folder);
-    const auto db = dao::DBEngine::Workspaces(0).CreateDatabase(path);
-    db->Execute(QStringLiteral("BEGIN"));
-    CodeBlocksTable::create(*db);
-    insert(*db, 1, rows, QStringLiteral("Block"), 1);
-    insert(*db, 1, hidden, QStringLiteral("Hidden"), 2);
-    db->Execute(QStringLiteral("COMMIT"));
-    db->Close();
-    return path;
+    std::vector<CodeBlock> blocks;
+    addBlocks(blocks, rows, QStringLiteral("Block"), 1);
+    addBlocks(blocks, hidden, QStringLiteral("Hidden"), 2);
+    return createBlockLibrary(DatabaseLocation::databasePath(folder), blocks);
 }
 
 QStringList descriptions(const QString &path)

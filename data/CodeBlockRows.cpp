@@ -1,0 +1,125 @@
+#include "data/CodeBlockRows.h"
+
+#include "data/CodeBlockSources.h"
+#include "data/CodeBlocksTable.h"
+#include "platform/database/Database.h"
+#include "platform/database/Recordset.h"
+
+namespace tw::CodeBlockRows {
+
+namespace {
+
+CodeBlock::Text textOf(const Variant &value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    return value.toText();
+}
+
+// The engine stores a null QString as Null: "" is written as a text that is empty, not null.
+Variant valueOf(const CodeBlock::Text &text)
+{
+    if (!text)
+        return Variant::null();
+    if (text->isNull())
+        return Variant(QStringLiteral(""));
+    return Variant(*text);
+}
+
+void writeRow(dao::Recordset &rows, const CodeBlock &block)
+{
+    rows.AddNew();
+    rows.setCollect(CodeBlocksTable::description(), valueOf(block.description));
+    rows.setCollect(CodeBlocksTable::code(), valueOf(block.code));
+    rows.setCollect(CodeBlocksTable::env(), block.env ? Variant(*block.env) : Variant::null());
+    rows.setCollect(CodeBlocksTable::fields(), Variant(block.hasParams));
+    for (int n = 1; n <= CodeBlock::ParameterCount; ++n) {
+        const auto i = std::size_t(n - 1);
+        rows.setCollect(CodeBlocksTable::par(n), valueOf(block.parNames[i]));
+        rows.setCollect(CodeBlocksTable::lastParVal(n), valueOf(block.lastValues[i]));
+    }
+    rows.setCollect(CodeBlocksTable::moduleName(), valueOf(block.moduleName));
+    rows.Update();
+}
+
+} // namespace
+
+static_assert(CodeBlock::ParameterCount == CodeBlocksTable::ParameterCount);
+
+CodeBlock readBlock(dao::Recordset &rows)
+{
+    CodeBlock block;
+    block.id = rows.Collect(CodeBlocksTable::idCode()).toLong();
+    block.description = textOf(rows.Collect(CodeBlocksTable::description()));
+    block.code = textOf(rows.Collect(CodeBlocksTable::code()));
+    const Variant env = rows.Collect(CodeBlocksTable::env());
+    block.env = env.isNull() ? std::nullopt : std::optional<std::int16_t>(env.toInteger());
+    const Variant fields = rows.Collect(CodeBlocksTable::fields());
+    block.hasParams = !fields.isNull() && fields.toBool();
+    for (int n = 1; n <= CodeBlock::ParameterCount; ++n) {
+        const auto i = std::size_t(n - 1);
+        block.parNames[i] = textOf(rows.Collect(CodeBlocksTable::par(n)));
+        block.lastValues[i] = textOf(rows.Collect(CodeBlocksTable::lastParVal(n)));
+    }
+    block.moduleName = textOf(rows.Collect(CodeBlocksTable::moduleName()));
+    return block;
+}
+
+std::int32_t appendBlock(dao::Recordset &rows, const CodeBlock &block)
+{
+    writeRow(rows, block);
+    // The engine puts an added row after the others of the recordset.
+    rows.MoveLast();
+    return rows.Collect(CodeBlocksTable::idCode()).toLong();
+}
+
+void appendBlocks(dao::Database &database, std::span<const CodeBlock> blocks)
+{
+    const std::shared_ptr<dao::Recordset> rows = database.OpenRecordset(CodeBlockSources::editor());
+    for (const CodeBlock &block : blocks)
+        writeRow(*rows, block);
+    rows->Close();
+}
+
+std::vector<CodeBlock> readBlocks(dao::Database &database, const QString &source)
+{
+    const std::shared_ptr<dao::Recordset> rows = database.OpenRecordset(source);
+    std::vector<CodeBlock> blocks;
+    blocks.reserve(std::size_t(rows->RecordCount()));
+    if (rows->RecordCount() > 0) {
+        rows->MoveFirst();
+        while (!rows->Eof()) {
+            blocks.push_back(readBlock(*rows));
+            rows->MoveNext();
+        }
+    }
+    rows->Close();
+    return blocks;
+}
+
+std::vector<CodeBlock> readAllBlocks(dao::Database &database)
+{
+    return readBlocks(database, CodeBlockSources::wholeTable());
+}
+
+// As the Insert Code dialog has always read its list: nothing is moved on a recordset that
+// counts no rows, and a failing step raises instead of ending the list early.
+std::vector<CodeBlockEntry> listEntries(dao::Database &database)
+{
+    const std::shared_ptr<dao::Recordset> rows =
+        database.OpenRecordset(CodeBlockSources::insertCodeList());
+    std::vector<CodeBlockEntry> entries;
+    if (rows->RecordCount() > 0) {
+        entries.reserve(std::size_t(rows->RecordCount()));
+        rows->MoveFirst();
+        while (!rows->Eof()) {
+            entries.push_back({rows->Collect(CodeBlocksTable::description()).joinText(),
+                               rows->Collect(CodeBlocksTable::idCode()).toLong()});
+            rows->MoveNext();
+        }
+    }
+    rows->Close();
+    return entries;
+}
+
+} // namespace tw::CodeBlockRows

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "data/CodeBlock.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace tw {
+
+namespace dao {
+class Database;
+class Recordset;
+} // namespace dao
+
+// One entry of the Insert Code list: the text the list shows and the block's key.
+struct CodeBlockEntry
+{
+    QString text;
+    std::int32_t id = 0;
+
+    friend bool operator==(const CodeBlockEntry &, const CodeBlockEntry &) = default;
+};
+
+// The one mapping between a `CodeBlock` and the rows of the code block table: every field is
+// read and written here and nowhere else, Null kept apart from "". Errors of the engine reach
+// the caller as raised (a damaged library 3049, a missing field 3265, a read-only file ...).
+namespace CodeBlockRows {
+
+// The current row of `rows` as a block. A Null "Has params" reads as false. (Not const: the
+// engine reads a field through the recordset's current position and its row cache.)
+CodeBlock readBlock(dao::Recordset &rows);
+
+// Adds `block` as a new row of `rows` (AddNew, every field but the key, Update) and gives the
+// key that the engine assigned; `block.id` is not written. The new row becomes current (moved
+// to as code moves, so `rows` should not be a data control's recordset).
+std::int32_t appendBlock(dao::Recordset &rows, const CodeBlock &block);
+
+// Adds every block, in order, through one recordset on `database`. The engine commits each row
+// on its own, so a failure leaves the rows before it in place and raises.
+void appendBlocks(dao::Database &database, std::span<const CodeBlock> blocks);
+
+// Every row of the record source `source`, in its order.
+std::vector<CodeBlock> readBlocks(dao::Database &database, const QString &source);
+// Every row of the table, listed or not, in key order.
+std::vector<CodeBlock> readAllBlocks(dao::Database &database);
+
+// The Insert Code list as the dialog shows it: for each row of the list query, in the order it
+// gives them, the description as text (Null shows "") and the key.
+std::vector<CodeBlockEntry> listEntries(dao::Database &database);
+
+} // namespace CodeBlockRows
+
+} // namespace tw
