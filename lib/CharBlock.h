@@ -25,16 +25,14 @@ public:
     // The index of the first unit equal to `a` or `b`, kSize when there is none.
     int indexOfEither(char16_t a, char16_t b) const
     {
-        const auto hits = (m_units == broadcast(a)) | (m_units == broadcast(b));
-        std::uint64_t low = 0;
-        std::uint64_t high = 0;
-        std::memcpy(&low, &hits, sizeof low);
-        std::memcpy(&high, reinterpret_cast<const char *>(&hits) + sizeof low, sizeof high);
-        if (low != 0)
-            return firstLane(low);
-        if (high != 0)
-            return 4 + firstLane(high);
-        return kSize;
+        return firstHit((m_units == broadcast(a)) | (m_units == broadcast(b)));
+    }
+
+    // The index of the first unit equal to any of `a` to `d`, kSize when there is none.
+    int indexOfAny(char16_t a, char16_t b, char16_t c, char16_t d) const
+    {
+        return firstHit((m_units == broadcast(a)) | (m_units == broadcast(b)) |
+                        (m_units == broadcast(c)) | (m_units == broadcast(d)));
     }
 
     // The index of the last unit equal to `a` or `b`, -1 when there is none.
@@ -55,6 +53,22 @@ public:
     }
 
 private:
+    // What comparing two blocks gives: all ones in a lane that matched.
+    using Hits = std::int16_t __attribute__((vector_size(16)));
+
+    static int firstHit(Hits hits)
+    {
+        std::uint64_t low = 0;
+        std::uint64_t high = 0;
+        std::memcpy(&low, &hits, sizeof low);
+        std::memcpy(&high, reinterpret_cast<const char *>(&hits) + sizeof low, sizeof high);
+        if (low != 0)
+            return firstLane(low);
+        if (high != 0)
+            return 4 + firstLane(high);
+        return kSize;
+    }
+
     // The lowest-addressed of the four 16-bit lanes of `hits` that is set.
     static int firstLane(std::uint64_t hits)
     {
