@@ -6,7 +6,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace tw {
 
@@ -44,10 +49,57 @@ const char16_t *findCloser(const char16_t *from, const char16_t *end)
     return end;
 }
 
+// Past the stretches of 16 units from `from` that hold no "<", "@" or tab: where the exact
+// search takes over. A template without markers is read through here alone.
+const char16_t *skipPlainBlocks(const char16_t *from, const char16_t *end)
+{
+    for (; end - from >= 2 * CharBlock::kSize; from += 2 * CharBlock::kSize) {
+        if ((CharBlock(from).maskOfAny(kOpener, kIndentMark, kTab, kTab) |
+             CharBlock(from + CharBlock::kSize).maskOfAny(kOpener, kIndentMark, kTab, kTab)) != 0)
+            break;
+    }
+    return from;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same with 32 units a step, for the processors that have AVX2 (most of those in use).
+[[gnu::target("avx2")]] const char16_t *skipPlainAvx2(const char16_t *from, const char16_t *end)
+{
+    const __m256i opener = _mm256_set1_epi16(std::int16_t(kOpener));
+    const __m256i mark = _mm256_set1_epi16(std::int16_t(kIndentMark));
+    const __m256i tab = _mm256_set1_epi16(std::int16_t(kTab));
+    for (; end - from >= 32; from += 32) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + 16));
+        const __m256i hits =
+            _mm256_or_si256(_mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi16(low, opener),
+                                                            _mm256_cmpeq_epi16(low, mark)),
+                                            _mm256_cmpeq_epi16(low, tab)),
+                            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi16(high, opener),
+                                                            _mm256_cmpeq_epi16(high, mark)),
+                                            _mm256_cmpeq_epi16(high, tab)));
+        if (!_mm256_testz_si256(hits, hits))
+            break;
+    }
+    return from;
+}
+
+const char16_t *skipPlain(const char16_t *from, const char16_t *end)
+{
+    return __builtin_cpu_supports("avx2") ? skipPlainAvx2(from, end) : skipPlainBlocks(from, end);
+}
+#else
+const char16_t *skipPlain(const char16_t *from, const char16_t *end)
+{
+    return skipPlainBlocks(from, end);
+}
+#endif
+
 // The first "<#", "@" or tab in [from, end), or end: where a template stops being its own result.
 const char16_t *findMarker(const char16_t *from, const char16_t *end)
 {
     for (;;) {
+        from = skipPlain(from, end);
         for (; end - from >= CharBlock::kSize; from += CharBlock::kSize) {
             const int at = CharBlock(from).indexOfAny(kOpener, kIndentMark, kTab, kTab);
             if (at < CharBlock::kSize) {
@@ -122,6 +174,16 @@ public:
         }
     }
 
+    // Writes a value that holds no "@", tab or NUL: nothing in it needs a look.
+    void append(const QString &value)
+    {
+        if (m_done)
+            return;
+        reserve(value.size());
+        std::memcpy(m_out, value.constData(), std::size_t(value.size()) * sizeof(char16_t));
+        m_out += value.size();
+    }
+
     // The text written, or the bad tab width's error when the text has a tab.
     QString finish()
     {
@@ -141,7 +203,7 @@ private:
             grow(std::max((m_out - begin()) + size, 2 * m_result.size()));
     }
 
-    void grow(qsizetype size)
+    [[gnu::noinline]] void grow(qsizetype size)
     {
         const qsizetype out = m_out ? m_out - begin() : 0;
         m_result.resize(size + CharBlock::kSize); // the new part is left uninitialised
@@ -231,6 +293,9 @@ QString TemplateText::expand(const QString &tmpl, const std::array<Variant, 9> &
         return tmpl;
 
     basLib::PlaceholderValues texts(values);
+    // Per value: whether its text holds an "@", a tab or a NUL, found out when first written.
+    std::array<std::int8_t, 9> special;
+    special.fill(-1);
     // Values are usually longer than their placeholders and tabs than one character: room for
     // half as much again spares the result its growth in most cases.
     Writer writer(tmpl.size() + tmpl.size() / 2, tabWidth);
@@ -245,7 +310,13 @@ QString TemplateText::expand(const QString &tmpl, const std::array<Variant, 9> &
             break;
         }
         const QString &value = texts.forSelector(open[2]);
-        writer.write<false>(unitsOf(value), unitsOf(value) + value.size());
+        std::int8_t &hasSpecial = special[std::size_t(open[2] - u'1')];
+        if (hasSpecial < 0)
+            hasSpecial = value.contains(u'@') || value.contains(u'\t') || value.contains(QChar(0));
+        if (hasSpecial)
+            writer.write<false>(unitsOf(value), unitsOf(value) + value.size());
+        else
+            writer.append(value);
         at = close + 2;
     }
     return writer.finish();
