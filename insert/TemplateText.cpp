@@ -141,35 +141,43 @@ public:
         reserve(end - in);
         // Of a value, "<" is ordinary text: the tab stands in its place in the search.
         constexpr char16_t kSpecial = kTemplate ? kOpener : kTab;
+        char16_t *out = m_out; // kept in a register between the special characters
         for (;;) {
             int found = CharBlock::kSize;
             while (end - in >= CharBlock::kSize) {
                 const CharBlock block(in);
-                block.storeTo(m_out); // what follows a special character is overwritten later
+                block.storeTo(out); // what follows a special character is overwritten later
                 found = block.indexOfAny(kSpecial, kIndentMark, kTab, kNul);
                 in += found;
-                m_out += found;
+                out += found;
                 if (found < CharBlock::kSize)
                     break;
             }
             if (found == CharBlock::kSize) {
                 while (in != end && *in != kSpecial && *in != kIndentMark && *in != kTab &&
                        *in != kNul)
-                    *m_out++ = *in++;
-                if (in == end)
+                    *out++ = *in++;
+                if (in == end) {
+                    m_out = out;
                     return end;
+                }
             }
             const char16_t c = *in++;
             if (c == kTab || c == kIndentMark) {
+                m_out = out;
                 if (!tab(end - in))
                     return kTemplate ? findOpener(in, end) : end;
+                out = m_out;
             } else if (c == kNul) {
+                m_out = out;
                 if (!nul())
                     return kTemplate ? findOpener(in, end) : end;
+                out = m_out;
             } else if (kTemplate && in != end && *in == u'#') {
+                m_out = out;
                 return in - 1;
             } else {
-                *m_out++ = c;
+                *out++ = c;
             }
         }
     }
