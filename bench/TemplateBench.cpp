@@ -1,3 +1,4 @@
+#include "insert/TemplateText.h"
 #include "insert/basLib.h"
 #include "lib/ExpandTabs.h"
 #include "platform/system/Qpro32.h"
@@ -30,6 +31,19 @@ QString makeTemplate(qsizetype size)
     for (qsizetype i = 0; i < placeholders; ++i)
         text += unit;
     text += QString(size - text.size(), u'a');
+    text.truncate(size);
+    return text;
+}
+
+// A template of `size` characters with the lines of makeTemplate, but no placeholder and no
+// indentation mark: what the insertion must at least read.
+QString makePlainTemplate(qsizetype size)
+{
+    const QString unit = QStringLiteral("    If bReady Then\r\n    x = 1 ' ");
+    QString text;
+    text.reserve(size + unit.size());
+    while (text.size() < size)
+        text += unit;
     text.truncate(size);
     return text;
 }
@@ -112,6 +126,46 @@ void BM_Process(benchmark::State &state)
     state.SetComplexityN(state.range(0));
 }
 
+// The road side by side on the longest template, with markers (argument 1) and without (0):
+// a plain copy of the template, the three steps with a copy each, the one pass.
+QString roadTemplate(const benchmark::State &state)
+{
+    return state.range(0) != 0 ? makeTemplate(kLongest) : makePlainTemplate(kLongest);
+}
+
+void BM_Road_PlainCopy(benchmark::State &state)
+{
+    const QString tmpl = roadTemplate(state);
+    for (auto _ : state) {
+        QString copy = tmpl;
+        copy.detach();
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+
+void BM_Road_ThreePasses(benchmark::State &state)
+{
+    const QString tmpl = roadTemplate(state);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(process(tmpl));
+}
+
+void BM_Road_OnePass(benchmark::State &state)
+{
+    const QString tmpl = roadTemplate(state);
+    if (TemplateText::expand(tmpl, kValues) != process(tmpl)) {
+        state.SkipWithError("the one pass differs from the three steps");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TemplateText::expand(tmpl, kValues));
+}
+
+void markers(benchmark::internal::Benchmark *b)
+{
+    b->ArgName("markers")->Arg(1)->Arg(0);
+}
+
 // Tab expansion has no length limit of its own; the longer runs show that it stays linear.
 void BM_ExpandTabsLong(benchmark::State &state)
 {
@@ -135,6 +189,9 @@ void sizes(benchmark::internal::Benchmark *b)
 
 } // namespace
 
+BENCHMARK(BM_Road_PlainCopy)->Apply(markers);
+BENCHMARK(BM_Road_ThreePasses)->Apply(markers);
+BENCHMARK(BM_Road_OnePass)->Apply(markers);
 BENCHMARK(BM_PlainCopy)->Apply(sizes);
 BENCHMARK(BM_Memcpy)->Apply(sizes);
 BENCHMARK(BM_FillPlaceholders)->Apply(sizes);

@@ -1,8 +1,7 @@
 #include "insert/CodeInsertion.h"
 
 #include "data/CodeBlocksTable.h"
-#include "insert/basLib.h"
-#include "lib/ExpandTabs.h"
+#include "insert/TemplateText.h"
 #include "lib/UniqueTempName.h"
 #include "platform/database/DataControlModel.h"
 #include "platform/database/Recordset.h"
@@ -15,7 +14,6 @@
 #include "platform/system/ExclusiveFile.h"
 #include "platform/system/PathSeparator.h"
 #include "platform/system/PendingEvents.h"
-#include "platform/system/Qpro32.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -24,10 +22,6 @@
 namespace tw {
 
 namespace {
-
-constexpr std::int16_t kTabWidth = 4;
-constexpr QChar kIndentMark = u'@';
-constexpr QChar kTab = u'\t';
 
 // An object reference of the automation model that must be set.
 template <typename T> T &required(const std::shared_ptr<T> &object)
@@ -61,9 +55,7 @@ std::array<Variant, 9> CodeInsertion::valuesOf(dao::Recordset &row)
 
 QString CodeInsertion::processedText(const QString &code, const std::array<Variant, 9> &values)
 {
-    QString text = basLib::FillPlaceholders(code, values);
-    qpro32::ReplaceChar(text, kIndentMark, kTab);
-    return ExpandTabs(text, kTabWidth);
+    return TemplateText::expand(code, values, TemplateText::kTabWidth);
 }
 
 QString CodeInsertion::temporaryFolder()

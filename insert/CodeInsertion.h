@@ -44,7 +44,7 @@ public:
     // The values of <#1#> ... <#9#>: "last par1 val" ... "last par8 val", then "module name".
     static std::array<Variant, 9> valuesOf(dao::Recordset &row);
     // The template filled in, every "@" turned into a tab and the tabs expanded to stops four
-    // characters apart. Raises what the filling raises.
+    // characters apart, in one pass (TemplateText). Raises what the filling raises.
     static QString processedText(const QString &code, const std::array<Variant, 9> &values);
     // The folder of the temporary file, ending in the separator: the variable "temp" (TMPDIR
     // standing in for it), else the system's temporary folder.

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <limits>
-#include <optional>
 
 namespace tw::basLib {
 
@@ -39,33 +38,22 @@ qsizetype findCloser(QStringView text, qsizetype from)
     return -1;
 }
 
-// The texts of the values, each converted once when a placeholder first selects it.
-class ValueTexts
-{
-public:
-    explicit ValueTexts(const std::array<Variant, 9> &values) : m_values(values) {}
-
-    // The text a selector character stands for, as the runtime converts a one-character text
-    // to a number: only a decimal digit converts; "0" names element -1, which does not exist.
-    const QString &forSelector(QChar selector)
-    {
-        if (selector < u'0' || selector > u'9')
-            throw PlatformError(Err::TypeMismatch);
-        const int n = selector.unicode() - u'0';
-        if (n == 0)
-            throw PlatformError(Err::SubscriptOutOfRange);
-        std::optional<QString> &text = m_texts[std::size_t(n - 1)];
-        if (!text)
-            text = m_values[std::size_t(n - 1)].joinText(); // Null gives nothing
-        return *text;
-    }
-
-private:
-    const std::array<Variant, 9> &m_values;
-    std::array<std::optional<QString>, 9> m_texts;
-};
-
 } // namespace
+
+const QString &PlaceholderValues::forSelector(char16_t selector)
+{
+    // As the runtime converts a one-character text to a number: only a decimal digit converts;
+    // "0" names element -1, which does not exist.
+    if (selector < u'0' || selector > u'9')
+        throw PlatformError(Err::TypeMismatch);
+    const int n = selector - u'0';
+    if (n == 0)
+        throw PlatformError(Err::SubscriptOutOfRange);
+    std::optional<QString> &text = m_texts[std::size_t(n - 1)];
+    if (!text)
+        text = m_values[std::size_t(n - 1)].joinText(); // Null gives nothing
+    return *text;
+}
 
 QString FillPlaceholders(const QString &vsTemplate, const std::array<Variant, 9> &vaValues)
 {
@@ -74,7 +62,7 @@ QString FillPlaceholders(const QString &vsTemplate, const std::array<Variant, 9>
         throw PlatformError(Err::Overflow);
 
     const QStringView text(vsTemplate);
-    ValueTexts values(vaValues);
+    PlaceholderValues values(vaValues);
     QString out;
     // Values are usually longer than their placeholders; room for half as much again spares
     // the result its growth in most cases (it grows as usual where that is not enough).
@@ -88,7 +76,7 @@ QString FillPlaceholders(const QString &vsTemplate, const std::array<Variant, 9>
         if (close < 0)
             break; // never closed: the rest, opener included, is copied as it stands
         out.append(text.mid(copied, open - copied));
-        out.append(values.forSelector(text[open + 2]));
+        out.append(values.forSelector(text[open + 2].unicode()));
         copied = close + 2;
         open = findOpener(text, copied);
     }

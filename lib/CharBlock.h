@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace tw {
 
 // Eight UTF-16 code units compared at once: the scans of templates and tab expansion look at
@@ -25,16 +29,27 @@ public:
     // The index of the first unit equal to `a` or `b`, kSize when there is none.
     int indexOfEither(char16_t a, char16_t b) const
     {
-        const auto hits = (m_units == broadcast(a)) | (m_units == broadcast(b));
-        std::uint64_t low = 0;
-        std::uint64_t high = 0;
-        std::memcpy(&low, &hits, sizeof low);
-        std::memcpy(&high, reinterpret_cast<const char *>(&hits) + sizeof low, sizeof high);
-        if (low != 0)
-            return firstLane(low);
-        if (high != 0)
-            return 4 + firstLane(high);
-        return kSize;
+        return firstIndex(maskOf((m_units == broadcast(a)) | (m_units == broadcast(b))));
+    }
+
+    // The index of the first unit equal to any of `a` to `d`, kSize when there is none.
+    int indexOfAny(char16_t a, char16_t b, char16_t c, char16_t d) const
+    {
+        return firstIndex(maskOfAny(a, b, c, d));
+    }
+
+    // The units equal to any of `a` to `d`, two bits a unit: unit i sets bits 2i and 2i + 1. The
+    // masks of consecutive blocks combine into a wider one (the next block's shifted by 16).
+    std::uint32_t maskOfAny(char16_t a, char16_t b, char16_t c, char16_t d) const
+    {
+        return maskOf((m_units == broadcast(a)) | (m_units == broadcast(b)) |
+                      (m_units == broadcast(c)) | (m_units == broadcast(d)));
+    }
+
+    // The index of the first unit set in a mask of maskOfAny, kSize when none is.
+    static int firstIndex(std::uint64_t mask)
+    {
+        return mask != 0 ? std::countr_zero(mask) / 2 : kSize;
     }
 
     // The index of the last unit equal to `a` or `b`, -1 when there is none.
@@ -55,14 +70,21 @@ public:
     }
 
 private:
-    // The lowest-addressed of the four 16-bit lanes of `hits` that is set.
-    static int firstLane(std::uint64_t hits)
+    // What comparing two blocks gives: all ones in a lane that matched.
+    using Hits = std::int16_t __attribute__((vector_size(16)));
+
+    static std::uint32_t maskOf(Hits hits)
     {
-        if constexpr (std::endian::native == std::endian::little)
-            return std::countr_zero(hits) / 16;
-        else
-            return std::countl_zero(hits) / 16;
+#ifdef __SSE2__
+        return std::uint32_t(_mm_movemask_epi8(__m128i(hits))); // a bit a byte of the block
+#else
+        std::uint32_t mask = 0;
+        for (int i = 0; i < kSize; ++i)
+            mask |= hits[i] != 0 ? 3u << (2 * i) : 0u;
+        return mask;
+#endif
     }
+
     explicit CharBlock(Units units) : m_units(units) {}
 
     static Units broadcast(char16_t unit)

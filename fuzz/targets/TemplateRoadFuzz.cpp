@@ -5,6 +5,7 @@
 //
 // Invariants: the filling matches the documented algorithm (the same text, or the same error
 // among 6, 9 and 13); the production road equals fill, "@" to tab, expansion at width 4; the
+// one-pass road (TemplateText) equals those three steps at the input's width and at 4; the
 // expansion at the input's width leaves no tab, keeps every other character up to the first NUL
 // and puts each tab's spaces up to a stop of that width; width 0 raises 11 and a negative width
 // 5, and a text without tabs comes back unchanged whatever the width.
@@ -12,6 +13,7 @@
 #include "FuzzCheck.h"
 
 #include "insert/CodeInsertion.h"
+#include "insert/TemplateText.h"
 #include "insert/basLib.h"
 #include "lib/ExpandTabs.h"
 #include "platform/runtime/PlatformError.h"
@@ -194,6 +196,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzz::check(road == steps, "the insertion fills, turns \"@\" into tabs and expands at 4",
                 QStringLiteral("template \"%1\": got %2, steps give %3")
                     .arg(fuzz::visible(input.text), describe(road), describe(steps)));
+
+    const auto checkOnePass = [&](std::int16_t width) {
+        // As for the expansion alone: huge widths times many tabs only cost memory.
+        if (qsizetype(width) * indented.count(u'\t') > (qsizetype(1) << 22))
+            return;
+        Outcome threeSteps = filled;
+        if (std::holds_alternative<QString>(filled))
+            threeSteps = outcomeOf([&]() -> Outcome { return ExpandTabs(indented, width); });
+        const Outcome onePass = outcomeOf(
+            [&]() -> Outcome { return TemplateText::expand(input.text, input.values, width); });
+        fuzz::check(onePass == threeSteps, "the one-pass road gives what the three steps give",
+                    QStringLiteral("width %1, template \"%2\": got %3, steps give %4")
+                        .arg(width)
+                        .arg(fuzz::visible(input.text), describe(onePass), describe(threeSteps)));
+    };
+    checkOnePass(input.width);
+    if (input.width != 4)
+        checkOnePass(4);
 
     checkExpansion(indented, input.width);
     if (input.width != 4)
