@@ -62,8 +62,8 @@ int createLibrary(int argc, char **argv)
         const QString path = tw::createStarterLibrary(folderArgument(argv[2]));
         std::printf("Created the code block library %s\n", qPrintable(path));
         return 0;
-    } catch (const tw::PlatformError &error) {
-        std::fprintf(stderr, "twsnipvault32: %s\n", qPrintable(error.description()));
+    } catch (...) {
+        std::fprintf(stderr, "twsnipvault32: %s\n", qPrintable(tw::caughtError().description()));
         return 1;
     }
 }
@@ -89,8 +89,8 @@ int useLibrary(int argc, char **argv)
                                  folder);
         std::printf("The add-in now uses %s\n", qPrintable(path));
         return 0;
-    } catch (const tw::PlatformError &error) {
-        std::fprintf(stderr, "twsnipvault32: %s\n", qPrintable(error.description()));
+    } catch (...) {
+        std::fprintf(stderr, "twsnipvault32: %s\n", qPrintable(tw::caughtError().description()));
         return 1;
     }
 }
