@@ -21,14 +21,7 @@ namespace tw::bench {
 inline QString createLibrary(const QString &path, int count,
                              const std::function<CodeBlock(int n)> &block)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const auto db = dao::DBEngine::Workspaces(0).CreateDatabase(path);
-    // Nobody else has the file yet: the engine's one commit per row need not wait for the disk,
-    // keep a journal file nor take and drop the file's lock each time. Closing lets the lock go.
-    db->Execute(QStringLiteral("PRAGMA synchronous=OFF"));
-    db->Execute(QStringLiteral("PRAGMA journal_mode=MEMORY"));
-    db->Execute(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
-    CodeBlocksTable::create(*db);
+    const auto db = CodeBlockRows::createLibraryFile(path);
     // A thousand blocks at a time, so that a library of large templates need not be held whole.
     constexpr int Chunk = 1000;
     std::vector<CodeBlock> chunk;

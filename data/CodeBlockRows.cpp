@@ -2,8 +2,12 @@
 
 #include "data/CodeBlockSources.h"
 #include "data/CodeBlocksTable.h"
+#include "platform/database/DBEngine.h"
 #include "platform/database/Database.h"
 #include "platform/database/Recordset.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace tw::CodeBlockRows {
 
@@ -43,6 +47,20 @@ void writeRow(dao::Recordset &rows, const CodeBlock &block)
 }
 
 } // namespace
+
+std::shared_ptr<dao::Database> createLibraryFile(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    std::shared_ptr<dao::Database> database = dao::DBEngine::Workspaces(0).CreateDatabase(path);
+    // Nobody else has the file yet: the engine's one commit per row need not wait for the disk,
+    // keep a journal file nor take and drop the file's lock each time. None of this stays with
+    // the file: opened again, it has the rollback journal of every new library.
+    database->Execute(QStringLiteral("PRAGMA synchronous=OFF"));
+    database->Execute(QStringLiteral("PRAGMA journal_mode=MEMORY"));
+    database->Execute(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+    CodeBlocksTable::create(*database);
+    return database;
+}
 
 static_assert(CodeBlock::ParameterCount == CodeBlocksTable::ParameterCount);
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -28,6 +29,15 @@ struct CodeBlockEntry
 // read and written here and nowhere else, Null kept apart from "". Errors of the engine reach
 // the caller as raised (a damaged library 3049, a missing field 3265, a read-only file ...).
 namespace CodeBlockRows {
+
+// A new library file at `path` (its folder made when missing) with the code block table, open
+// for the one writer that builds it before anybody else knows the file: no waits for the disk,
+// no journal file, and the file's lock held until the database is closed. The builder closes it
+// before handing the file on. For libraries that tests and benchmarks build by the thousand: a
+// file built this way may share its change counter with another one, so that a reader holding
+// the old file open would not notice the other copied over it (the starter library is built in
+// the engine's normal way for that reason).
+std::shared_ptr<dao::Database> createLibraryFile(const QString &path);
 
 // The current row of `rows` as a block. A Null "Has params" reads as false. (Not const: the
 // engine reads a field through the recordset's current position and its row cache.)

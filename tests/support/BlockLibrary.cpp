@@ -15,15 +15,7 @@ namespace tw::test {
 
 QString createBlockLibrary(const QString &path, std::span<const CodeBlock> blocks)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const auto db = dao::DBEngine::Workspaces(0).CreateDatabase(path);
-    // Nobody else has the file yet: the engine's one commit per row need not wait for the disk,
-    // keep a journal file nor take and drop the file's lock each time, which keeps libraries of
-    // thousands of blocks quick to build. Closing lets the lock go.
-    db->Execute(QStringLiteral("PRAGMA synchronous=OFF"));
-    db->Execute(QStringLiteral("PRAGMA journal_mode=MEMORY"));
-    db->Execute(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
-    CodeBlocksTable::create(*db);
+    const auto db = CodeBlockRows::createLibraryFile(path);
     CodeBlockRows::appendBlocks(*db, blocks);
     db->Close();
     return path;
