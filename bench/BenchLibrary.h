@@ -2,15 +2,17 @@
 
 #include "data/CodeBlock.h"
 #include "data/CodeBlockRows.h"
-#include "data/CodeBlocksTable.h"
-#include "platform/database/DBEngine.h"
+#include "data/DatabaseLocation.h"
 #include "platform/database/Database.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <functional>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace tw::bench {
@@ -36,5 +38,29 @@ inline QString createLibrary(const QString &path, int count,
     db->Close();
     return path;
 }
+
+// Libraries of `block(1)` ... `block(rows)` for each size a benchmark asks for, each built once
+// in a temporary folder (as the settings name it, ending in the separator) for the whole run.
+class LibrarySizes
+{
+public:
+    explicit LibrarySizes(std::function<CodeBlock(int n)> block) : m_block(std::move(block)) {}
+
+    QString folder(int rows)
+    {
+        const auto found = m_folders.find(rows);
+        if (found != m_folders.end())
+            return found->second;
+        const QString folder = m_dir.path() + QStringLiteral("/%1/").arg(rows);
+        createLibrary(DatabaseLocation::databasePath(folder), rows, m_block);
+        return m_folders[rows] = folder;
+    }
+    QString path(int rows) { return DatabaseLocation::databasePath(folder(rows)); }
+
+private:
+    std::function<CodeBlock(int n)> m_block;
+    QTemporaryDir m_dir;
+    std::map<int, QString> m_folders;
+};
 
 } // namespace tw::bench

@@ -28,37 +28,16 @@ using namespace tw;
 namespace {
 
 // Libraries of the starter blocks repeated to the size asked for, made once per size.
-class Libraries
+bench::LibrarySizes &libraries()
 {
-public:
-    QString path(int rows)
-    {
-        auto it = m_paths.find(rows);
-        if (it != m_paths.end())
-            return it->second;
-        const QString folder = m_dir.path() + QStringLiteral("/%1/").arg(rows);
-        const std::vector<CodeBlock> starters = starterBlocks();
+    static bench::LibrarySizes instance([starters = starterBlocks()](int n) {
         const int count = int(starters.size());
-        const QString file =
-            bench::createLibrary(DatabaseLocation::databasePath(folder), rows, [&](int n) {
-                if (n <= count)
-                    return starters[std::size_t(n - 1)];
-                CodeBlock copy = starters[std::size_t(n % count)];
-                copy.description = *copy.description + QStringLiteral(" %1").arg(n);
-                return copy;
-            });
-        m_paths[rows] = file;
-        return file;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    std::map<int, QString> m_paths;
-};
-
-Libraries &libraries()
-{
-    static Libraries instance;
+        if (n <= count)
+            return starters[std::size_t(n - 1)];
+        CodeBlock copy = starters[std::size_t(n % count)];
+        copy.description = *copy.description + QStringLiteral(" %1").arg(n);
+        return copy;
+    });
     return instance;
 }
 

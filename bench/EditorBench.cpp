@@ -37,37 +37,6 @@ public:
     void showHelp(int, QWidget *) override {}
 };
 
-// Libraries of n listed blocks, each with a template of about a thousand characters, made once
-// per size in a folder of their own.
-class Libraries
-{
-public:
-    QString folder(int rows)
-    {
-        auto it = m_folders.find(rows);
-        if (it != m_folders.end())
-            return it->second;
-        const QString folder = m_dir.path() + QStringLiteral("/%1/").arg(rows);
-        // Block n: "Block n", "Has params" ticked for odd n, par1 "p" with the last value
-        // "v<n>", a template of two short lines and a thousand characters more.
-        const QString padding = QStringLiteral("@x").repeated(500);
-        bench::createLibrary(DatabaseLocation::databasePath(folder), rows, [&](int n) {
-            CodeBlock block;
-            block.description = QStringLiteral("Block %1").arg(n);
-            block.code = QStringLiteral("first %1\r\nsecond %1\r\n").arg(n) + padding;
-            block.hasParams = n % 2 == 1;
-            block.parNames[0] = QStringLiteral("p");
-            block.lastValues[0] = QStringLiteral("v%1").arg(n);
-            return block;
-        });
-        return m_folders[rows] = folder;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    std::map<int, QString> m_folders;
-};
-
 // The program around the editor: settings pointing at a library, a connect object that has
 // loaded them, and the forms.
 struct Program
@@ -89,9 +58,21 @@ struct Program
     std::shared_ptr<twSnip> snip = std::make_shared<twSnip>(services);
 };
 
-Libraries &libraries()
+// Libraries of n listed blocks, each with a template of about a thousand characters, made once
+// per size in a folder of their own.
+bench::LibrarySizes &libraries()
 {
-    static Libraries instance;
+    // Block n: "Block n", "Has params" ticked for odd n, par1 "p" with the last value "v<n>", a
+    // template of two short lines and a thousand characters more.
+    static bench::LibrarySizes instance([padding = QStringLiteral("@x").repeated(500)](int n) {
+        CodeBlock block;
+        block.description = QStringLiteral("Block %1").arg(n);
+        block.code = QStringLiteral("first %1\r\nsecond %1\r\n").arg(n) + padding;
+        block.hasParams = n % 2 == 1;
+        block.parNames[0] = QStringLiteral("p");
+        block.lastValues[0] = QStringLiteral("v%1").arg(n);
+        return block;
+    });
     return instance;
 }
 

@@ -43,34 +43,15 @@ using namespace tw;
 namespace {
 
 // A library of `rows` listed blocks, made once per size.
-class Libraries
+bench::LibrarySizes &libraries()
 {
-public:
-    QString folder(int rows)
-    {
-        const auto found = m_folders.find(rows);
-        if (found != m_folders.end())
-            return found->second;
-        const QString folder = m_dir.path() + QStringLiteral("/%1/").arg(rows);
-        bench::createLibrary(DatabaseLocation::databasePath(folder), rows, [](int n) {
-            CodeBlock block;
-            block.description = QStringLiteral("Code block number %1").arg(n);
-            block.code = QStringLiteral("Dim <#1#> As Long");
-            block.parNames[0] = QStringLiteral("Name");
-            return block;
-        });
-        m_folders[rows] = folder;
-        return folder;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    std::map<int, QString> m_folders;
-};
-
-Libraries &libraries()
-{
-    static Libraries instance;
+    static bench::LibrarySizes instance([](int n) {
+        CodeBlock block;
+        block.description = QStringLiteral("Code block number %1").arg(n);
+        block.code = QStringLiteral("Dim <#1#> As Long");
+        block.parNames[0] = QStringLiteral("Name");
+        return block;
+    });
     return instance;
 }
 
