@@ -124,7 +124,6 @@ struct Cursor
 {
     char16_t *out;
     char16_t *lineStart; // where the line of the next tab starts
-    char16_t *limit;     // the end of the room, less the slack
 };
 
 // A selected value as the writing needs it, worked out once, when it is first selected.
@@ -146,14 +145,18 @@ class Output
 public:
     explicit Output(qsizetype room) : m_text(room + kSlack, Qt::Uninitialized) {}
 
-    Cursor start() { return {begin(), begin(), begin() + (m_text.size() - kSlack)}; }
+    Cursor start()
+    {
+        m_limit = begin() + (m_text.size() - kSlack);
+        return {begin(), begin()};
+    }
 
     char16_t *begin() { return reinterpret_cast<char16_t *>(m_text.data()); }
 
     // The cursor with room for `more` units after it.
     [[gnu::always_inline]] void ensure(Cursor &at, qsizetype more)
     {
-        if (at.limit - at.out < more) [[unlikely]]
+        if (m_limit - at.out < more) [[unlikely]]
             at = grow(at, more);
     }
 
@@ -170,10 +173,12 @@ private:
         const qsizetype lineStart = at.lineStart - begin();
         const qsizetype room = std::max(out + more, 2 * (m_text.size() - kSlack));
         m_text.resize(room + kSlack); // the new part is left uninitialised
-        return {begin() + out, begin() + lineStart, begin() + room};
+        m_limit = begin() + room;
+        return {begin() + out, begin() + lineStart};
     }
 
     QString m_text;
+    char16_t *m_limit = nullptr; // the end of the room, less the slack
 };
 
 // The filled text as it is written, "@" and tabs expanded on the way. What the separate steps
@@ -204,8 +209,8 @@ private:
     [[gnu::noinline]] Cursor writeUnits(const char16_t *from, const char16_t *to, Cursor at,
                                         qsizetype left);
     [[gnu::always_inline]] bool tab(Cursor &at, qsizetype left);
-    [[gnu::noinline]] bool firstTab(Cursor &at);
-    bool nul(Cursor &at);
+    [[gnu::noinline]] bool firstTab();
+    [[gnu::noinline]] char16_t *nul(char16_t *out);
     QString errorsOnly(const char16_t *from, const char16_t *out);
 
     const char16_t *const m_begin;
@@ -289,8 +294,9 @@ QString Expansion::run()
             }
         } else if (c == kNul) {
             ++in;
-            if (!nul(at))
-                return errorsOnly(in, at.out);
+            at.out = nul(at.out);
+            if (!at.out)
+                return errorsOnly(in, m_output.begin() + m_firstNul);
         } else {
             ++in;
             if (!tab(at, end - in))
@@ -358,10 +364,13 @@ Cursor Expansion::writeUnits(const char16_t *from, const char16_t *to, Cursor at
                 break;
             }
         } else if (c == kNul) {
-            if (!nul(at)) {
+            char16_t *const out = nul(at.out);
+            if (!out) {
+                at.out = m_output.begin() + m_firstNul;
                 m_done = true;
                 break;
             }
+            at.out = out;
         } else {
             *at.out++ = c;
             if (isLineBreak(c))
@@ -375,8 +384,11 @@ Cursor Expansion::writeUnits(const char16_t *from, const char16_t *to, Cursor at
 // of the text no longer counts.
 inline bool Expansion::tab(Cursor &at, qsizetype left)
 {
-    if (!m_sawTab && !firstTab(at)) [[unlikely]]
+    if (!m_sawTab && !firstTab()) [[unlikely]] {
+        if (m_firstNul >= 0)
+            at.out = m_output.begin() + m_firstNul;
         return false;
+    }
     const auto offset = std::size_t(at.out - at.lineStart);
     const std::size_t column = m_widthIsPowerOfTwo ? offset & (m_width - 1) : offset % m_width;
     const std::size_t spaces = m_width - column;
@@ -390,30 +402,28 @@ inline bool Expansion::tab(Cursor &at, qsizetype left)
 }
 
 // The first tab settles what the whole text's tabs decide.
-bool Expansion::firstTab(Cursor &at)
+bool Expansion::firstTab()
 {
     if (m_widthError != 0) {
         m_raise = true; // after the filling's own errors, as the expansion runs after it
         return false;
     }
-    if (m_firstNul >= 0) {
-        at.out = m_output.begin() + m_firstNul;
-        return false;
-    }
+    if (m_firstNul >= 0)
+        return false; // the text ends at its first NUL
     m_sawTab = true;
     return true;
 }
 
-// A NUL: the end of a text with a tab, kept in one without. False when the rest of the text no
-// longer counts.
-bool Expansion::nul(Cursor &at)
+// A NUL at `out`: kept in a text without a tab, where it goes on; null in one with a tab, which
+// ends at its first NUL.
+char16_t *Expansion::nul(char16_t *out)
 {
-    if (m_sawTab)
-        return false;
     if (m_firstNul < 0)
-        m_firstNul = at.out - m_output.begin();
-    *at.out++ = kNul;
-    return true;
+        m_firstNul = out - m_output.begin();
+    if (m_sawTab)
+        return nullptr;
+    *out = kNul;
+    return out + 1;
 }
 
 // The text written up to `out`, once the placeholders from `from` on have been selected for the
