@@ -118,6 +118,18 @@ const char16_t *findMarker(const char16_t *from, const char16_t *end)
 // Blocks are written whole, so the result keeps room for one block beyond what is written.
 constexpr qsizetype kSlack = CharBlock::kSize;
 
+// The units of a template whose stops are found at once.
+constexpr int kChunk = 64;
+
+// Copies the `size` units from `from` to `to` a block at a time: one block at least, so both
+// must have room for one block more.
+[[gnu::always_inline]] inline void copyRun(const char16_t *from, qsizetype size, char16_t *to)
+{
+    CharBlock(from).storeTo(to);
+    for (qsizetype i = CharBlock::kSize; i < size; i += CharBlock::kSize)
+        CharBlock(from + i).storeTo(to + i);
+}
+
 // Where the writing stands in the result: kept in registers on the way, passed by value to the
 // rarer steps that may move the result.
 struct Cursor
@@ -233,6 +245,69 @@ QString Expansion::run()
     const char16_t *const end = m_end;
     Cursor at = m_output.start();
     for (;;) {
+        // Chunks of 64 units, while 8 more can be read after one: the stops of a chunk are all
+        // found before any is written, so writing one does not wait on finding the next. The
+        // placeholders "<#n#>", "@" and tabs are written here; for anything rarer the chunk
+        // stops where it stands and the general search below takes over.
+        while (end - in >= kChunk + CharBlock::kSize) {
+            std::uint64_t stops = 0;
+            std::uint64_t breaks = 0;
+            for (int k = 0; k < kChunk; k += 2 * CharBlock::kSize) {
+                stops |=
+                    std::uint64_t(CharBlock::bitsOfAny(in + k, kOpener, kIndentMark, kTab, kNul))
+                    << k;
+                breaks |= std::uint64_t(CharBlock::bitsOfEither(in + k, u'\r', u'\n')) << k;
+            }
+            int written = 0; // the units of the chunk written so far
+            bool rare = false;
+            while (stops != 0) {
+                const int stop = std::countr_zero(stops);
+                // The text before the stop, and its last line break.
+                copyRun(in + written, stop - written, at.out);
+                const std::uint64_t before = breaks & ((std::uint64_t(1) << stop) - 1);
+                if (before != 0) {
+                    at.lineStart = at.out + (64 - std::countl_zero(before) - written);
+                    breaks ^= before;
+                }
+                at.out += stop - written;
+                written = stop;
+                const char16_t *const here = in + stop;
+                const char16_t c = *here;
+                if (c == kIndentMark || c == kTab) {
+                    if (!tab(at, end - here - 1))
+                        return errorsOnly(here + 1, at.out);
+                    written = stop + 1;
+                    stops &= stops - 1;
+                } else if (c == kOpener && here[1] != u'#') {
+                    stops &= stops - 1; // a "<" that opens nothing: part of the next run
+                } else if (const auto selector = std::size_t(here[2] - u'1');
+                           c == kOpener && here[3] == u'#' && here[4] == u'>' && selector < 9) {
+                    const ValueText &cached = m_values[selector];
+                    const ValueText &value = cached.text ? cached : valueFor(here[2]);
+                    if (!writeValue(value, at, end - here - 5))
+                        return errorsOnly(here + 5, at.out);
+                    written = stop + 5;
+                    if (written >= kChunk)
+                        break;
+                    stops &= ~std::uint64_t(0) << written;
+                } else {
+                    rare = true; // a NUL or another placeholder
+                    break;
+                }
+            }
+            if (rare) {
+                in += written;
+                break;
+            }
+            if (written < kChunk) {
+                copyRun(in + written, kChunk - written, at.out);
+                if (breaks != 0)
+                    at.lineStart = at.out + (64 - std::countl_zero(breaks) - written);
+                at.out += kChunk - written;
+                written = kChunk;
+            }
+            in += written;
+        }
         // The text up to the next "<", "@", tab or NUL, a block at a time; a line break in
         // what is copied moves the line's start. What follows the stop is overwritten later.
         for (;;) {

@@ -46,6 +46,23 @@ public:
                       (m_units == broadcast(c)) | (m_units == broadcast(d)));
     }
 
+    // The sixteen units from `at` equal to any of `a` to `d`, a bit a unit: unit i sets bit i.
+    static std::uint32_t bitsOfAny(const char16_t *at, char16_t a, char16_t b, char16_t c,
+                                   char16_t d)
+    {
+        const CharBlock low(at);
+        const CharBlock high(at + kSize);
+        return bitsOf(low.hitsOfAny(a, b, c, d), high.hitsOfAny(a, b, c, d));
+    }
+
+    // The sixteen units from `at` equal to `a` or `b`, a bit a unit.
+    static std::uint32_t bitsOfEither(const char16_t *at, char16_t a, char16_t b)
+    {
+        const CharBlock low(at);
+        const CharBlock high(at + kSize);
+        return bitsOf(low.hitsOfEither(a, b), high.hitsOfEither(a, b));
+    }
+
     // The index of the first unit set in a mask of maskOfAny, kSize when none is.
     static int firstIndex(std::uint64_t mask)
     {
@@ -72,6 +89,30 @@ public:
 private:
     // What comparing two blocks gives: all ones in a lane that matched.
     using Hits = std::int16_t __attribute__((vector_size(16)));
+
+    Hits hitsOfEither(char16_t a, char16_t b) const
+    {
+        return (m_units == broadcast(a)) | (m_units == broadcast(b));
+    }
+
+    Hits hitsOfAny(char16_t a, char16_t b, char16_t c, char16_t d) const
+    {
+        return (m_units == broadcast(a)) | (m_units == broadcast(b)) | (m_units == broadcast(c)) |
+               (m_units == broadcast(d));
+    }
+
+    // Two blocks' hits, a bit a unit: narrowed to bytes together (one pack on SSE2).
+    static std::uint32_t bitsOf(Hits low, Hits high)
+    {
+#ifdef __SSE2__
+        return std::uint32_t(_mm_movemask_epi8(_mm_packs_epi16(__m128i(low), __m128i(high))));
+#else
+        std::uint32_t bits = 0;
+        for (int i = 0; i < kSize; ++i)
+            bits |= (low[i] != 0 ? 1u << i : 0u) | (high[i] != 0 ? 1u << (i + kSize) : 0u);
+        return bits;
+#endif
+    }
 
     static std::uint32_t maskOf(Hits hits)
     {
