@@ -147,9 +147,14 @@ struct ValueText
     qsizetype size = 0;
     qsizetype afterBreak = 0; // the index after its last CR or LF, 0 when it has none
     bool special = false;     // it holds "@", a tab or a NUL: written a unit at a time
+    bool quick = false;       // neither special nor longer than kInline: copied from `units`
     // A short value's units, whole blocks of them readable: copied a block at a time.
     std::array<char16_t, kInline> units;
 };
+
+// The most a chunk adds to its own length when its tabs are short and its values quick: a stop
+// that starts in it may end four units after it, and no unit becomes more than eight.
+constexpr qsizetype kChunkRoom = (kChunk + 4) * CharBlock::kSize;
 
 // The result as it is written: its room grows rarely, by half or more.
 class Output
@@ -203,6 +208,7 @@ public:
         : m_begin(unitsOf(tmpl)), m_end(m_begin + tmpl.size()), m_texts(values),
           m_width(std::size_t(tabWidth > 0 ? tabWidth : 1)),
           m_widthIsPowerOfTwo(std::has_single_bit(m_width)),
+          m_shortTabs(m_widthIsPowerOfTwo && m_width <= std::size_t(CharBlock::kSize)),
           m_widthError(tabWidth == 0  ? Err::DivisionByZero
                        : tabWidth < 0 ? Err::InvalidCall
                                       : 0),
@@ -216,6 +222,15 @@ public:
 private:
     static bool isLineBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
 
+    // Where writeChunks stopped; goOn false when the rest of the text no longer counts.
+    struct Chunks
+    {
+        const char16_t *in;
+        Cursor at;
+        bool goOn;
+    };
+
+    template <bool kShortTabs> [[gnu::noinline]] Chunks writeChunks(const char16_t *in, Cursor at);
     [[gnu::noinline]] const ValueText &valueFor(char16_t selector);
     [[gnu::always_inline]] bool writeValue(const ValueText &value, Cursor &at, qsizetype left);
     [[gnu::noinline]] Cursor writeUnits(const char16_t *from, const char16_t *to, Cursor at,
@@ -231,6 +246,7 @@ private:
     std::array<ValueText, 9> m_values;
     const std::size_t m_width;
     const bool m_widthIsPowerOfTwo;
+    const bool m_shortTabs; // a tab's spaces fit in one block: the usual widths 1, 2, 4, 8
     const int m_widthError; // the expansion's error for a bad width, 0 for a good one
     Output m_output;
     qsizetype m_firstNul = -1;
@@ -245,69 +261,11 @@ QString Expansion::run()
     const char16_t *const end = m_end;
     Cursor at = m_output.start();
     for (;;) {
-        // Chunks of 64 units, while 8 more can be read after one: the stops of a chunk are all
-        // found before any is written, so writing one does not wait on finding the next. The
-        // placeholders "<#n#>", "@" and tabs are written here; for anything rarer the chunk
-        // stops where it stands and the general search below takes over.
-        while (end - in >= kChunk + CharBlock::kSize) {
-            std::uint64_t stops = 0;
-            std::uint64_t breaks = 0;
-            for (int k = 0; k < kChunk; k += 2 * CharBlock::kSize) {
-                stops |=
-                    std::uint64_t(CharBlock::bitsOfAny(in + k, kOpener, kIndentMark, kTab, kNul))
-                    << k;
-                breaks |= std::uint64_t(CharBlock::bitsOfEither(in + k, u'\r', u'\n')) << k;
-            }
-            int written = 0; // the units of the chunk written so far
-            bool rare = false;
-            while (stops != 0) {
-                const int stop = std::countr_zero(stops);
-                // The text before the stop, and its last line break.
-                copyRun(in + written, stop - written, at.out);
-                const std::uint64_t before = breaks & ((std::uint64_t(1) << stop) - 1);
-                if (before != 0) {
-                    at.lineStart = at.out + (64 - std::countl_zero(before) - written);
-                    breaks ^= before;
-                }
-                at.out += stop - written;
-                written = stop;
-                const char16_t *const here = in + stop;
-                const char16_t c = *here;
-                if (c == kIndentMark || c == kTab) {
-                    if (!tab(at, end - here - 1))
-                        return errorsOnly(here + 1, at.out);
-                    written = stop + 1;
-                    stops &= stops - 1;
-                } else if (c == kOpener && here[1] != u'#') {
-                    stops &= stops - 1; // a "<" that opens nothing: part of the next run
-                } else if (const auto selector = std::size_t(here[2] - u'1');
-                           c == kOpener && here[3] == u'#' && here[4] == u'>' && selector < 9) {
-                    const ValueText &cached = m_values[selector];
-                    const ValueText &value = cached.text ? cached : valueFor(here[2]);
-                    if (!writeValue(value, at, end - here - 5))
-                        return errorsOnly(here + 5, at.out);
-                    written = stop + 5;
-                    if (written >= kChunk)
-                        break;
-                    stops &= ~std::uint64_t(0) << written;
-                } else {
-                    rare = true; // a NUL or another placeholder
-                    break;
-                }
-            }
-            if (rare) {
-                in += written;
-                break;
-            }
-            if (written < kChunk) {
-                copyRun(in + written, kChunk - written, at.out);
-                if (breaks != 0)
-                    at.lineStart = at.out + (64 - std::countl_zero(breaks) - written);
-                at.out += kChunk - written;
-                written = kChunk;
-            }
-            in += written;
-        }
+        const Chunks chunks = m_shortTabs ? writeChunks<true>(in, at) : writeChunks<false>(in, at);
+        in = chunks.in;
+        at = chunks.at;
+        if (!chunks.goOn)
+            return errorsOnly(in, at.out);
         // The text up to the next "<", "@", tab or NUL, a block at a time; a line break in
         // what is copied moves the line's start. What follows the stop is overwritten later.
         for (;;) {
@@ -381,6 +339,96 @@ QString Expansion::run()
     return errorsOnly(end, at.out);
 }
 
+// Writes whole chunks of 64 units from `in`, while 8 more can be read after one: the stops of a
+// chunk are all found before any is written, so writing one does not wait on finding the next.
+// The placeholders "<#n#>", "@" and tabs are written here; for anything rarer it stops where that
+// stands and the general search takes over.
+template <bool kShortTabs> Expansion::Chunks Expansion::writeChunks(const char16_t *in, Cursor at)
+{
+    const char16_t *const end = m_end;
+    const std::size_t width = m_width;
+    const CharBlock blanks = CharBlock::filledWith(u' ');
+    while (end - in >= kChunk + CharBlock::kSize) {
+        // Room for the chunk whatever it holds, so that its tabs and short values need no look.
+        m_output.ensure(at, (end - in) + kChunkRoom);
+        std::uint64_t stops = 0;
+        std::uint64_t breaks = 0;
+        for (int k = 0; k < kChunk; k += 2 * CharBlock::kSize) {
+            stops |= std::uint64_t(CharBlock::bitsOfAny(in + k, kOpener, kIndentMark, kTab, kNul))
+                     << k;
+            breaks |= std::uint64_t(CharBlock::bitsOfEither(in + k, u'\r', u'\n')) << k;
+        }
+        std::ptrdiff_t written = 0; // the units of the chunk written so far
+        while (stops != 0) {
+            const auto stop = std::ptrdiff_t(std::countr_zero(stops));
+            // The text before the stop, and its last line break.
+            copyRun(in + written, stop - written, at.out);
+            const std::uint64_t before = breaks & ((std::uint64_t(1) << stop) - 1);
+            breaks &= ~before;
+            at.lineStart =
+                before != 0 ? at.out + (64 - std::countl_zero(before) - written) : at.lineStart;
+            at.out += stop - written;
+            written = stop;
+            const char16_t *const here = in + stop;
+            const char16_t c = *here;
+            if (c == kIndentMark || c == kTab) {
+                if constexpr (kShortTabs) {
+                    if (!m_sawTab && !firstTab()) [[unlikely]] {
+                        if (m_firstNul >= 0)
+                            at.out = m_output.begin() + m_firstNul;
+                        return {here + 1, at, false};
+                    }
+                    const std::size_t spaces =
+                        width - (std::size_t(at.out - at.lineStart) & (width - 1));
+                    blanks.storeTo(at.out);
+                    at.out += spaces;
+                } else {
+                    if (!tab(at, end - here - 1))
+                        return {here + 1, at, false};
+                    m_output.ensure(at, (end - in) + kChunkRoom);
+                }
+                written = stop + 1;
+                stops &= stops - 1;
+                continue;
+            }
+            if (c != kOpener)
+                return {here, at, true}; // a NUL
+            if (here[1] != u'#') {
+                stops &= stops - 1; // a "<" that opens nothing: part of the next run
+                continue;
+            }
+            const auto selector = std::size_t(here[2] - u'1');
+            if (here[3] != u'#' || here[4] != u'>' || selector >= 9)
+                return {here, at, true}; // another placeholder
+            const ValueText &value = m_values[selector];
+            if (value.quick) {
+                // Copied a block at a time from its own copy, its last line break noted.
+                for (qsizetype i = 0; i < value.size; i += CharBlock::kSize)
+                    CharBlock(value.units.data() + i).storeTo(at.out + i);
+                at.lineStart = value.afterBreak != 0 ? at.out + value.afterBreak : at.lineStart;
+                at.out += value.size;
+            } else {
+                if (!writeValue(value.text ? value : valueFor(here[2]), at, end - here - 5))
+                    return {here + 5, at, false};
+                m_output.ensure(at, (end - in) + kChunkRoom);
+            }
+            written = stop + 5;
+            if (written >= kChunk)
+                break;
+            stops &= ~std::uint64_t(0) << written;
+        }
+        if (written < kChunk) {
+            copyRun(in + written, kChunk - written, at.out);
+            if (breaks != 0)
+                at.lineStart = at.out + (64 - std::countl_zero(breaks) - written);
+            at.out += kChunk - written;
+            written = kChunk;
+        }
+        in += written;
+    }
+    return {in, at, true};
+}
+
 // The value of a placeholder: raises what the filling raises for `selector`.
 const ValueText &Expansion::valueFor(char16_t selector)
 {
@@ -398,8 +446,10 @@ const ValueText &Expansion::valueFor(char16_t selector)
         else if (isLineBreak(c))
             value.afterBreak = i + 1;
     }
-    if (value.size <= ValueText::kInline)
+    if (value.size <= ValueText::kInline) {
         std::copy_n(units, value.size, value.units.begin());
+        value.quick = !value.special;
+    }
     return value;
 }
 
