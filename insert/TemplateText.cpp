@@ -208,7 +208,6 @@ public:
         : m_begin(unitsOf(tmpl)), m_end(m_begin + tmpl.size()), m_texts(values),
           m_width(std::size_t(tabWidth > 0 ? tabWidth : 1)),
           m_widthIsPowerOfTwo(std::has_single_bit(m_width)),
-          m_shortTabs(m_widthIsPowerOfTwo && m_width <= std::size_t(CharBlock::kSize)),
           m_widthError(tabWidth == 0  ? Err::DivisionByZero
                        : tabWidth < 0 ? Err::InvalidCall
                                       : 0),
@@ -230,7 +229,8 @@ private:
         bool goOn;
     };
 
-    template <bool kShortTabs> [[gnu::noinline]] Chunks writeChunks(const char16_t *in, Cursor at);
+    template <std::int16_t kWidth>
+    [[gnu::noinline]] Chunks writeChunks(const char16_t *in, Cursor at);
     [[gnu::noinline]] const ValueText &valueFor(char16_t selector);
     [[gnu::always_inline]] bool writeValue(const ValueText &value, Cursor &at, qsizetype left);
     [[gnu::noinline]] Cursor writeUnits(const char16_t *from, const char16_t *to, Cursor at,
@@ -246,7 +246,6 @@ private:
     std::array<ValueText, 9> m_values;
     const std::size_t m_width;
     const bool m_widthIsPowerOfTwo;
-    const bool m_shortTabs; // a tab's spaces fit in one block: the usual widths 1, 2, 4, 8
     const int m_widthError; // the expansion's error for a bad width, 0 for a good one
     Output m_output;
     qsizetype m_firstNul = -1;
@@ -261,7 +260,10 @@ QString Expansion::run()
     const char16_t *const end = m_end;
     Cursor at = m_output.start();
     for (;;) {
-        const Chunks chunks = m_shortTabs ? writeChunks<true>(in, at) : writeChunks<false>(in, at);
+        // The insertion's width is known here, which spares the tabs the general arithmetic.
+        const Chunks chunks = m_width == TemplateText::kTabWidth && m_widthError == 0
+                                  ? writeChunks<TemplateText::kTabWidth>(in, at)
+                                  : writeChunks<0>(in, at);
         in = chunks.in;
         at = chunks.at;
         if (!chunks.goOn)
@@ -343,10 +345,10 @@ QString Expansion::run()
 // chunk are all found before any is written, so writing one does not wait on finding the next.
 // The placeholders "<#n#>", "@" and tabs are written here; for anything rarer it stops where that
 // stands and the general search takes over.
-template <bool kShortTabs> Expansion::Chunks Expansion::writeChunks(const char16_t *in, Cursor at)
+template <std::int16_t kWidth>
+Expansion::Chunks Expansion::writeChunks(const char16_t *in, Cursor at)
 {
     const char16_t *const end = m_end;
-    const std::size_t width = m_width;
     const CharBlock blanks = CharBlock::filledWith(u' ');
     while (end - in >= kChunk + CharBlock::kSize) {
         // Room for the chunk whatever it holds, so that its tabs and short values need no look.
@@ -372,14 +374,16 @@ template <bool kShortTabs> Expansion::Chunks Expansion::writeChunks(const char16
             const char16_t *const here = in + stop;
             const char16_t c = *here;
             if (c == kIndentMark || c == kTab) {
-                if constexpr (kShortTabs) {
+                if constexpr (kWidth != 0) {
+                    static_assert(std::has_single_bit(unsigned(kWidth)) &&
+                                  kWidth <= CharBlock::kSize);
                     if (!m_sawTab && !firstTab()) [[unlikely]] {
                         if (m_firstNul >= 0)
                             at.out = m_output.begin() + m_firstNul;
                         return {here + 1, at, false};
                     }
                     const std::size_t spaces =
-                        width - (std::size_t(at.out - at.lineStart) & (width - 1));
+                        kWidth - (std::size_t(at.out - at.lineStart) & (kWidth - 1));
                     blanks.storeTo(at.out);
                     at.out += spaces;
                 } else {
