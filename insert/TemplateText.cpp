@@ -149,7 +149,7 @@ struct ValueText
     bool special = false;     // it holds "@", a tab or a NUL: written a unit at a time
     bool quick = false;       // neither special nor longer than kInline: copied from `units`
     // A short value's units, whole blocks of them readable: copied a block at a time.
-    std::array<char16_t, kInline> units;
+    std::array<char16_t, kInline> units{};
 };
 
 // The most a chunk adds to its own length when its tabs are short and its values quick: a stop
