@@ -356,9 +356,10 @@ Expansion::Chunks Expansion::writeChunks(const char16_t *in, Cursor at)
         std::uint64_t stops = 0;
         std::uint64_t breaks = 0;
         for (int k = 0; k < kChunk; k += 2 * CharBlock::kSize) {
-            stops |= std::uint64_t(CharBlock::bitsOfAny(in + k, kOpener, kIndentMark, kTab, kNul))
-                     << k;
-            breaks |= std::uint64_t(CharBlock::bitsOfEither(in + k, u'\r', u'\n')) << k;
+            const CharBlock::Marks marks =
+                CharBlock::marksOf(in + k, kOpener, kIndentMark, kTab, kNul, u'\r', u'\n');
+            stops |= std::uint64_t(marks.any) << k;
+            breaks |= std::uint64_t(marks.either) << k;
         }
         std::ptrdiff_t written = 0; // the units of the chunk written so far
         while (stops != 0) {

@@ -63,6 +63,33 @@ public:
         return bitsOf(low.hitsOfEither(a, b), high.hitsOfEither(a, b));
     }
 
+    // The sixteen units from `at`, a bit a unit, in two masks: those equal to any of `a` to `d`,
+    // and those equal to `e` or `f`. All six are ASCII below 0x7F.
+    struct Marks
+    {
+        std::uint32_t any;
+        std::uint32_t either;
+    };
+    static Marks marksOf(const char16_t *at, char16_t a, char16_t b, char16_t c, char16_t d,
+                         char16_t e, char16_t f)
+    {
+#ifdef __SSE2__
+        // Narrowed to bytes with signed saturation, an ASCII unit stays itself and any other
+        // becomes 0x7F or 0x80: a byte compare then looks at all sixteen units at once.
+        const __m128i bytes =
+            _mm_packs_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + kSize)));
+        const auto hits = [bytes](char16_t unit) {
+            return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(char(unit)));
+        };
+        return {std::uint32_t(_mm_movemask_epi8(
+                    _mm_or_si128(_mm_or_si128(hits(a), hits(b)), _mm_or_si128(hits(c), hits(d))))),
+                std::uint32_t(_mm_movemask_epi8(_mm_or_si128(hits(e), hits(f))))};
+#else
+        return {bitsOfAny(at, a, b, c, d), bitsOfEither(at, e, f)};
+#endif
+    }
+
     // The index of the first unit set in a mask of maskOfAny, kSize when none is.
     static int firstIndex(std::uint64_t mask)
     {
