@@ -121,6 +121,12 @@ constexpr qsizetype kSlack = CharBlock::kSize;
 // The units of a template whose stops are found at once.
 constexpr int kChunk = 64;
 
+// The stops ("<", "@", tab, NUL) and line breaks of the sixteen units from `at`, a bit a unit.
+[[gnu::always_inline]] inline CharBlock::Marks marksOf(const char16_t *at)
+{
+    return CharBlock::marksOf(at, kOpener, kIndentMark, kTab, kNul, u'\r', u'\n');
+}
+
 // Copies the `size` units from `from` to `to` a block at a time: one block at least, so both
 // must have room for one block more.
 [[gnu::always_inline]] inline void copyRun(const char16_t *from, qsizetype size, char16_t *to)
@@ -147,7 +153,7 @@ struct ValueText
     qsizetype size = 0;
     qsizetype afterBreak = 0; // the index after its last CR or LF, 0 when it has none
     bool special = false;     // it holds "@", a tab or a NUL: written a unit at a time
-    bool quick = false;       // neither special nor longer than kInline: copied from `units`
+    bool quick = false; // no line break, not special, at most kInline long: copied from `units`
     // A short value's units, whole blocks of them readable: copied a block at a time.
     std::array<char16_t, kInline> units{};
 };
@@ -353,14 +359,14 @@ Expansion::Chunks Expansion::writeChunks(const char16_t *in, Cursor at)
     while (end - in >= kChunk + CharBlock::kSize) {
         // Room for the chunk whatever it holds, so that its tabs and short values need no look.
         m_output.ensure(at, (end - in) + kChunkRoom);
-        std::uint64_t stops = 0;
-        std::uint64_t breaks = 0;
-        for (int k = 0; k < kChunk; k += 2 * CharBlock::kSize) {
-            const CharBlock::Marks marks =
-                CharBlock::marksOf(in + k, kOpener, kIndentMark, kTab, kNul, u'\r', u'\n');
-            stops |= std::uint64_t(marks.any) << k;
-            breaks |= std::uint64_t(marks.either) << k;
-        }
+        const auto [stops0, breaks0] = marksOf(in);
+        const auto [stops1, breaks1] = marksOf(in + 16);
+        const auto [stops2, breaks2] = marksOf(in + 32);
+        const auto [stops3, breaks3] = marksOf(in + 48);
+        std::uint64_t stops = std::uint64_t(stops0) | std::uint64_t(stops1) << 16 |
+                              std::uint64_t(stops2) << 32 | std::uint64_t(stops3) << 48;
+        std::uint64_t breaks = std::uint64_t(breaks0) | std::uint64_t(breaks1) << 16 |
+                               std::uint64_t(breaks2) << 32 | std::uint64_t(breaks3) << 48;
         std::ptrdiff_t written = 0; // the units of the chunk written so far
         while (stops != 0) {
             const auto stop = std::ptrdiff_t(std::countr_zero(stops));
@@ -407,10 +413,8 @@ Expansion::Chunks Expansion::writeChunks(const char16_t *in, Cursor at)
                 return {here, at, true}; // another placeholder
             const ValueText &value = m_values[selector];
             if (value.quick) {
-                // Copied a block at a time from its own copy, its last line break noted.
-                for (qsizetype i = 0; i < value.size; i += CharBlock::kSize)
-                    CharBlock(value.units.data() + i).storeTo(at.out + i);
-                at.lineStart = value.afterBreak != 0 ? at.out + value.afterBreak : at.lineStart;
+                // Copied a block at a time from its own copy.
+                copyRun(value.units.data(), value.size, at.out);
                 at.out += value.size;
             } else {
                 if (!writeValue(value.text ? value : valueFor(here[2]), at, end - here - 5))
@@ -453,7 +457,7 @@ const ValueText &Expansion::valueFor(char16_t selector)
     }
     if (value.size <= ValueText::kInline) {
         std::copy_n(units, value.size, value.units.begin());
-        value.quick = !value.special;
+        value.quick = !value.special && value.afterBreak == 0;
     }
     return value;
 }
