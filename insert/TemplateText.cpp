@@ -115,175 +115,469 @@ const char16_t *findMarker(const char16_t *from, const char16_t *end)
     }
 }
 
+// Blocks are written whole, so the result keeps room for one block beyond what is written.
+constexpr qsizetype kSlack = CharBlock::kSize;
+
+// The units of a template whose stops are found at once.
+constexpr int kChunk = 64;
+
+// The stops ("<", "@", tab, NUL) and line breaks of the sixteen units from `at`, a bit a unit.
+[[gnu::always_inline]] inline CharBlock::Marks marksOf(const char16_t *at)
+{
+    return CharBlock::marksOf(at, kOpener, kIndentMark, kTab, kNul, u'\r', u'\n');
+}
+
+// Copies the `size` units from `from` to `to` a block at a time: one block at least, so both
+// must have room for one block more.
+[[gnu::always_inline]] inline void copyRun(const char16_t *from, qsizetype size, char16_t *to)
+{
+    CharBlock(from).storeTo(to);
+    for (qsizetype i = CharBlock::kSize; i < size; i += CharBlock::kSize)
+        CharBlock(from + i).storeTo(to + i);
+}
+
+// Where the writing stands in the result: kept in registers on the way, passed by value to the
+// rarer steps that may move the result.
+struct Cursor
+{
+    char16_t *out;
+    char16_t *lineStart; // where the line of the next tab starts
+};
+
+// A selected value as the writing needs it, worked out once, when it is first selected.
+struct ValueText
+{
+    static constexpr qsizetype kInline = 4 * CharBlock::kSize;
+
+    const QString *text = nullptr; // null until first selected
+    qsizetype size = 0;
+    qsizetype afterBreak = 0; // the index after its last CR or LF, 0 when it has none
+    bool special = false;     // it holds "@", a tab or a NUL: written a unit at a time
+    bool quick = false; // no line break, not special, at most kInline long: copied from `units`
+    // A short value's units, whole blocks of them readable: copied a block at a time.
+    std::array<char16_t, kInline> units{};
+};
+
+// The most a chunk adds to its own length when its tabs are short and its values quick: a stop
+// that starts in it may end four units after it, and no unit becomes more than eight.
+constexpr qsizetype kChunkRoom = (kChunk + 4) * CharBlock::kSize;
+
+// The result as it is written: its room grows rarely, by half or more.
+class Output
+{
+public:
+    explicit Output(qsizetype room) : m_text(room + kSlack, Qt::Uninitialized) {}
+
+    Cursor start()
+    {
+        m_limit = begin() + (m_text.size() - kSlack);
+        return {begin(), begin()};
+    }
+
+    char16_t *begin() { return reinterpret_cast<char16_t *>(m_text.data()); }
+
+    // The cursor with room for `more` units after it.
+    [[gnu::always_inline]] void ensure(Cursor &at, qsizetype more)
+    {
+        if (m_limit - at.out < more) [[unlikely]]
+            at = grow(at, more);
+    }
+
+    QString take(const char16_t *end)
+    {
+        m_text.truncate(end - begin());
+        return std::move(m_text);
+    }
+
+private:
+    [[gnu::noinline]] Cursor grow(Cursor at, qsizetype more)
+    {
+        const qsizetype out = at.out - begin();
+        const qsizetype lineStart = at.lineStart - begin();
+        const qsizetype room = std::max(out + more, 2 * (m_text.size() - kSlack));
+        m_text.resize(room + kSlack); // the new part is left uninitialised
+        m_limit = begin() + room;
+        return {begin() + out, begin() + lineStart};
+    }
+
+    QString m_text;
+    char16_t *m_limit = nullptr; // the end of the room, less the slack
+};
+
 // The filled text as it is written, "@" and tabs expanded on the way. What the separate steps
 // decide from the whole text is settled as it comes: a text with a tab ends at its first NUL,
 // so once both a tab and a NUL have been met the rest is only read for the filling's errors.
-class Writer
+class Expansion
 {
 public:
-    Writer(qsizetype expectedSize, std::int16_t tabWidth)
-        : m_width(std::size_t(tabWidth > 0 ? tabWidth : 1)),
+    Expansion(const QString &tmpl, const std::array<Variant, 9> &values, std::int16_t tabWidth)
+        : m_begin(unitsOf(tmpl)), m_end(m_begin + tmpl.size()), m_texts(values),
+          m_width(std::size_t(tabWidth > 0 ? tabWidth : 1)),
           m_widthIsPowerOfTwo(std::has_single_bit(m_width)),
           m_widthError(tabWidth == 0  ? Err::DivisionByZero
                        : tabWidth < 0 ? Err::InvalidCall
                                       : 0),
-          m_blanks(CharBlock::filledWith(u' '))
-    {
-        grow(expectedSize);
-    }
+          // Values are usually longer than their placeholders and tabs than one character:
+          // room for half as much again spares the result its growth in most cases.
+          m_output(tmpl.size() + tmpl.size() / 2)
+    {}
 
-    // Writes the run [in, end) of text. Of a template's text (kTemplate) it stops at the first
-    // "<#" and gives its place; otherwise, and when there is none, it gives end.
-    template <bool kTemplate> const char16_t *write(const char16_t *in, const char16_t *const end)
-    {
-        if (m_done)
-            return kTemplate ? findOpener(in, end) : end;
-        reserve(end - in);
-        // Of a value, "<" is ordinary text: the tab stands in its place in the search.
-        constexpr char16_t kSpecial = kTemplate ? kOpener : kTab;
-        char16_t *out = m_out; // kept in a register between the special characters
-        for (;;) {
-            int found = CharBlock::kSize;
-            while (end - in >= CharBlock::kSize) {
-                const CharBlock block(in);
-                block.storeTo(out); // what follows a special character is overwritten later
-                found = block.indexOfAny(kSpecial, kIndentMark, kTab, kNul);
-                in += found;
-                out += found;
-                if (found < CharBlock::kSize)
-                    break;
-            }
-            if (found == CharBlock::kSize) {
-                while (in != end && *in != kSpecial && *in != kIndentMark && *in != kTab &&
-                       *in != kNul)
-                    *out++ = *in++;
-                if (in == end) {
-                    m_out = out;
-                    return end;
-                }
-            }
-            const char16_t c = *in++;
-            if (c == kTab || c == kIndentMark) {
-                m_out = out;
-                if (!tab(end - in))
-                    return kTemplate ? findOpener(in, end) : end;
-                out = m_out;
-            } else if (c == kNul) {
-                m_out = out;
-                if (!nul())
-                    return kTemplate ? findOpener(in, end) : end;
-                out = m_out;
-            } else if (kTemplate && in != end && *in == u'#') {
-                m_out = out;
-                return in - 1;
-            } else {
-                *out++ = c;
-            }
-        }
-    }
-
-    // Writes a value that holds no "@", tab or NUL: nothing in it needs a look.
-    void append(const QString &value)
-    {
-        if (m_done)
-            return;
-        reserve(value.size());
-        std::memcpy(m_out, value.constData(), std::size_t(value.size()) * sizeof(char16_t));
-        m_out += value.size();
-    }
-
-    // The text written, or the bad tab width's error when the text has a tab.
-    QString finish()
-    {
-        if (m_raise)
-            throw PlatformError(m_widthError);
-        m_result.truncate(m_out - begin());
-        return std::move(m_result);
-    }
+    QString run();
 
 private:
-    char16_t *begin() { return reinterpret_cast<char16_t *>(m_result.data()); }
+    static bool isLineBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
 
-    // Room for `size` more characters and one block beyond them, where blocks spill over.
-    void reserve(qsizetype size)
+    // Where writeChunks stopped; goOn false when the rest of the text no longer counts.
+    struct Chunks
     {
-        if (m_limit - m_out < size + CharBlock::kSize)
-            grow(std::max((m_out - begin()) + size, 2 * m_result.size()));
-    }
+        const char16_t *in;
+        Cursor at;
+        bool goOn;
+    };
 
-    [[gnu::noinline]] void grow(qsizetype size)
-    {
-        const qsizetype out = m_out ? m_out - begin() : 0;
-        m_result.resize(size + CharBlock::kSize); // the new part is left uninitialised
-        m_out = begin() + out;
-        m_limit = begin() + m_result.size();
-    }
+    template <std::int16_t kWidth>
+    [[gnu::noinline]] Chunks writeChunks(const char16_t *in, Cursor at);
+    [[gnu::noinline]] const ValueText &valueFor(char16_t selector);
+    [[gnu::always_inline]] bool writeValue(const ValueText &value, Cursor &at, qsizetype left);
+    [[gnu::noinline]] Cursor writeUnits(const char16_t *from, const char16_t *to, Cursor at,
+                                        qsizetype left);
+    [[gnu::always_inline]] bool tab(Cursor &at, qsizetype left);
+    [[gnu::noinline]] bool firstTab();
+    [[gnu::noinline]] char16_t *nul(char16_t *out);
+    QString errorsOnly(const char16_t *from, const char16_t *out);
 
-    // A tab or "@" (`left` characters of its run after it): its spaces. False when the rest of
-    // the text no longer counts.
-    bool tab(qsizetype left)
-    {
-        if (m_widthError != 0) {
-            m_raise = true; // after the filling's own errors, as the expansion runs after it
-            m_done = true;
-            return false;
-        }
-        if (m_firstNul >= 0) {
-            m_out = begin() + m_firstNul;
-            m_done = true;
-            return false;
-        }
-        m_sawTab = true;
-        // The stop follows the column: the characters written since the last CR or LF, which is
-        // looked for only in what was written since the previous tab. Most tabs start a line.
-        const qsizetype out = m_out - begin();
-        if (out != m_unsearched && (m_out[-1] == u'\n' || m_out[-1] == u'\r')) {
-            m_lineStart = out;
-        } else {
-            const char16_t *const lineBreak =
-                findLastEither(begin() + m_unsearched, m_out, u'\r', u'\n', begin());
-            if (lineBreak != m_out)
-                m_lineStart = lineBreak - begin() + 1;
-        }
-        const std::size_t offset = std::size_t(out - m_lineStart);
-        const std::size_t column = m_widthIsPowerOfTwo ? offset & (m_width - 1) : offset % m_width;
-        const std::size_t spaces = m_width - column;
-        reserve(left + qsizetype(spaces));
-        for (std::size_t written = 0; written < spaces; written += CharBlock::kSize)
-            m_blanks.storeTo(m_out + written);
-        m_out += spaces;
-        m_unsearched = m_out - begin();
-        return true;
-    }
-
-    // A NUL: the end of a text with a tab, kept in one without. False when the rest of the text
-    // no longer counts.
-    bool nul()
-    {
-        if (m_sawTab) {
-            m_done = true;
-            return false;
-        }
-        if (m_firstNul < 0)
-            m_firstNul = m_out - begin();
-        *m_out++ = kNul;
-        return true;
-    }
-
+    const char16_t *const m_begin;
+    const char16_t *const m_end;
+    basLib::PlaceholderValues m_texts;
+    std::array<ValueText, 9> m_values;
     const std::size_t m_width;
     const bool m_widthIsPowerOfTwo;
     const int m_widthError; // the expansion's error for a bad width, 0 for a good one
-    const CharBlock m_blanks;
-    QString m_result;
-    char16_t *m_out = nullptr;
-    char16_t *m_limit = nullptr;
-    qsizetype m_lineStart = 0;  // where the line of the next tab starts, as far as known
-    qsizetype m_unsearched = 0; // where the search for that line's start resumes
+    Output m_output;
     qsizetype m_firstNul = -1;
     bool m_sawTab = false;
     bool m_done = false;  // the rest is read for errors only
     bool m_raise = false; // the text has a tab and the width is bad
 };
+
+QString Expansion::run()
+{
+    const char16_t *in = m_begin;
+    const char16_t *const end = m_end;
+    Cursor at = m_output.start();
+    for (;;) {
+        // The insertion's width is known here, which spares the tabs the general arithmetic.
+        const Chunks chunks = m_width == TemplateText::kTabWidth && m_widthError == 0
+                                  ? writeChunks<TemplateText::kTabWidth>(in, at)
+                                  : writeChunks<0>(in, at);
+        in = chunks.in;
+        at = chunks.at;
+        if (!chunks.goOn)
+            return errorsOnly(in, at.out);
+        // The text up to the next "<", "@", tab or NUL, a block at a time; a line break in
+        // what is copied moves the line's start. What follows the stop is overwritten later.
+        for (;;) {
+            if (end - in < CharBlock::kSize) {
+                for (; in != end; ++in) {
+                    const char16_t c = *in;
+                    if (c == kOpener || c == kIndentMark || c == kTab || c == kNul)
+                        break;
+                    *at.out++ = c;
+                    if (isLineBreak(c))
+                        at.lineStart = at.out;
+                }
+                break;
+            }
+            const CharBlock block(in);
+            block.storeTo(at.out);
+            const std::uint32_t stops = block.maskOfAny(kOpener, kIndentMark, kTab, kNul);
+            // The breaks before the first stop (all of them when there is none).
+            const std::uint32_t breaks =
+                block.maskOfAny(u'\r', u'\n', u'\r', u'\n') & ((stops & (0u - stops)) - 1);
+            if (breaks != 0)
+                at.lineStart = at.out + (31 - std::countl_zero(breaks)) / 2 + 1;
+            if (stops != 0) {
+                const int found = std::countr_zero(stops) / 2;
+                in += found;
+                at.out += found;
+                break;
+            }
+            in += CharBlock::kSize;
+            at.out += CharBlock::kSize;
+        }
+        if (in == end)
+            break;
+        const char16_t c = *in;
+        if (c == kOpener) {
+            const auto selector = std::size_t(in[end - in >= 5 ? 2 : 0] - u'1');
+            if (end - in >= 5 && in[1] == u'#' && in[3] == u'#' && in[4] == u'>' && selector < 9) {
+                // "<#n#>", the placeholder as templates have it.
+                const ValueText &cached = m_values[selector];
+                const ValueText &value = cached.text ? cached : valueFor(in[2]);
+                in += 5;
+                if (!writeValue(value, at, end - in))
+                    return errorsOnly(in, at.out);
+            } else if (end - in >= 2 && in[1] == u'#') {
+                // Searched from the "#" of the opener, so "<#>" closes itself (and selects ">").
+                const char16_t *const close = findCloser(in + 1, end);
+                if (close == end) {
+                    // Never closed: the rest as it stands, opener included.
+                    at = writeUnits(in, end, at, 0);
+                    return errorsOnly(end, at.out);
+                }
+                const ValueText &value = valueFor(in[2]);
+                in = close + 2;
+                if (!writeValue(value, at, end - in))
+                    return errorsOnly(in, at.out);
+            } else {
+                *at.out++ = c; // a "<" that opens nothing
+                ++in;
+            }
+        } else if (c == kNul) {
+            ++in;
+            at.out = nul(at.out);
+            if (!at.out)
+                return errorsOnly(in, m_output.begin() + m_firstNul);
+        } else {
+            ++in;
+            if (!tab(at, end - in))
+                return errorsOnly(in, at.out);
+        }
+    }
+    return errorsOnly(end, at.out);
+}
+
+// Writes whole chunks of 64 units from `in`, while 8 more can be read after one: the stops of a
+// chunk are all found before any is written, so writing one does not wait on finding the next.
+// The placeholders "<#n#>", "@" and tabs are written here; for anything rarer it stops where that
+// stands and the general search takes over.
+template <std::int16_t kWidth>
+Expansion::Chunks Expansion::writeChunks(const char16_t *in, Cursor at)
+{
+    const char16_t *const end = m_end;
+    const CharBlock blanks = CharBlock::filledWith(u' ');
+    while (end - in >= kChunk + CharBlock::kSize) {
+        // Room for the chunk whatever it holds, so that its tabs and short values need no look.
+        m_output.ensure(at, (end - in) + kChunkRoom);
+        const auto [stops0, breaks0] = marksOf(in);
+        const auto [stops1, breaks1] = marksOf(in + 16);
+        const auto [stops2, breaks2] = marksOf(in + 32);
+        const auto [stops3, breaks3] = marksOf(in + 48);
+        std::uint64_t stops = std::uint64_t(stops0) | std::uint64_t(stops1) << 16 |
+                              std::uint64_t(stops2) << 32 | std::uint64_t(stops3) << 48;
+        std::uint64_t breaks = std::uint64_t(breaks0) | std::uint64_t(breaks1) << 16 |
+                               std::uint64_t(breaks2) << 32 | std::uint64_t(breaks3) << 48;
+        std::ptrdiff_t written = 0; // the units of the chunk written so far
+        while (stops != 0) {
+            const auto stop = std::ptrdiff_t(std::countr_zero(stops));
+            // The text before the stop, and its last line break.
+            copyRun(in + written, stop - written, at.out);
+            const std::uint64_t before = breaks & ((std::uint64_t(1) << stop) - 1);
+            breaks &= ~before;
+            at.lineStart =
+                before != 0 ? at.out + (64 - std::countl_zero(before) - written) : at.lineStart;
+            at.out += stop - written;
+            written = stop;
+            const char16_t *const here = in + stop;
+            const char16_t c = *here;
+            if (c == kIndentMark || c == kTab) {
+                if constexpr (kWidth != 0) {
+                    static_assert(std::has_single_bit(unsigned(kWidth)) &&
+                                  kWidth <= CharBlock::kSize);
+                    if (!m_sawTab && !firstTab()) [[unlikely]] {
+                        if (m_firstNul >= 0)
+                            at.out = m_output.begin() + m_firstNul;
+                        return {here + 1, at, false};
+                    }
+                    const std::size_t spaces =
+                        kWidth - (std::size_t(at.out - at.lineStart) & (kWidth - 1));
+                    blanks.storeTo(at.out);
+                    at.out += spaces;
+                } else {
+                    if (!tab(at, end - here - 1))
+                        return {here + 1, at, false};
+                    m_output.ensure(at, (end - in) + kChunkRoom);
+                }
+                written = stop + 1;
+                stops &= stops - 1;
+                continue;
+            }
+            if (c != kOpener)
+                return {here, at, true}; // a NUL
+            if (here[1] != u'#') {
+                stops &= stops - 1; // a "<" that opens nothing: part of the next run
+                continue;
+            }
+            const auto selector = std::size_t(here[2] - u'1');
+            if (here[3] != u'#' || here[4] != u'>' || selector >= 9)
+                return {here, at, true}; // another placeholder
+            const ValueText &value = m_values[selector];
+            if (value.quick) {
+                // Copied a block at a time from its own copy.
+                copyRun(value.units.data(), value.size, at.out);
+                at.out += value.size;
+            } else {
+                if (!writeValue(value.text ? value : valueFor(here[2]), at, end - here - 5))
+                    return {here + 5, at, false};
+                m_output.ensure(at, (end - in) + kChunkRoom);
+            }
+            written = stop + 5;
+            if (written >= kChunk)
+                break;
+            stops &= ~std::uint64_t(0) << written;
+        }
+        if (written < kChunk) {
+            copyRun(in + written, kChunk - written, at.out);
+            if (breaks != 0)
+                at.lineStart = at.out + (64 - std::countl_zero(breaks) - written);
+            at.out += kChunk - written;
+            written = kChunk;
+        }
+        in += written;
+    }
+    return {in, at, true};
+}
+
+// The value of a placeholder: raises what the filling raises for `selector`.
+const ValueText &Expansion::valueFor(char16_t selector)
+{
+    const QString &text = m_texts.forSelector(selector);
+    ValueText &value = m_values[std::size_t(selector - u'1')];
+    if (value.text)
+        return value;
+    value.text = &text;
+    value.size = text.size();
+    const char16_t *const units = unitsOf(text);
+    for (qsizetype i = 0; i < value.size; ++i) {
+        const char16_t c = units[i];
+        if (c == kIndentMark || c == kTab || c == kNul)
+            value.special = true;
+        else if (isLineBreak(c))
+            value.afterBreak = i + 1;
+    }
+    if (value.size <= ValueText::kInline) {
+        std::copy_n(units, value.size, value.units.begin());
+        value.quick = !value.special && value.afterBreak == 0;
+    }
+    return value;
+}
+
+// Writes a value; `left` units of the template follow it. False when the rest of the text no
+// longer counts.
+inline bool Expansion::writeValue(const ValueText &value, Cursor &at, qsizetype left)
+{
+    if (value.special) [[unlikely]] {
+        at = writeUnits(unitsOf(*value.text), unitsOf(*value.text) + value.size, at, left);
+        return !m_done;
+    }
+    // Nothing in it needs a look: copied whole, its last line break noted.
+    m_output.ensure(at, value.size + left);
+    if (value.size <= ValueText::kInline) {
+        for (qsizetype i = 0; i < value.size; i += CharBlock::kSize)
+            CharBlock(value.units.data() + i).storeTo(at.out + i);
+    } else {
+        std::memcpy(at.out, value.text->constData(), std::size_t(value.size) * sizeof(char16_t));
+    }
+    if (value.afterBreak != 0)
+        at.lineStart = at.out + value.afterBreak;
+    at.out += value.size;
+    return true;
+}
+
+// Writes [from, to) a unit at a time: a value with "@", tabs or NULs, or the rest of a template
+// after an opener that is never closed. `left` units of the template follow it. Sets m_done
+// when the rest of the text no longer counts.
+Cursor Expansion::writeUnits(const char16_t *from, const char16_t *to, Cursor at, qsizetype left)
+{
+    m_output.ensure(at, (to - from) + left);
+    while (from != to) {
+        const char16_t c = *from++;
+        if (c == kIndentMark || c == kTab) {
+            if (!tab(at, (to - from) + left)) {
+                m_done = true;
+                break;
+            }
+        } else if (c == kNul) {
+            char16_t *const out = nul(at.out);
+            if (!out) {
+                at.out = m_output.begin() + m_firstNul;
+                m_done = true;
+                break;
+            }
+            at.out = out;
+        } else {
+            *at.out++ = c;
+            if (isLineBreak(c))
+                at.lineStart = at.out;
+        }
+    }
+    return at;
+}
+
+// A tab or "@" (`left` units of the text after it): the spaces to its stop. False when the rest
+// of the text no longer counts.
+inline bool Expansion::tab(Cursor &at, qsizetype left)
+{
+    if (!m_sawTab && !firstTab()) [[unlikely]] {
+        if (m_firstNul >= 0)
+            at.out = m_output.begin() + m_firstNul;
+        return false;
+    }
+    const auto offset = std::size_t(at.out - at.lineStart);
+    const std::size_t column = m_widthIsPowerOfTwo ? offset & (m_width - 1) : offset % m_width;
+    const std::size_t spaces = m_width - column;
+    m_output.ensure(at, qsizetype(spaces) + left);
+    const CharBlock blanks = CharBlock::filledWith(u' ');
+    blanks.storeTo(at.out); // the usual widths take one block
+    for (std::size_t written = CharBlock::kSize; written < spaces; written += CharBlock::kSize)
+        blanks.storeTo(at.out + written);
+    at.out += spaces;
+    return true;
+}
+
+// The first tab settles what the whole text's tabs decide.
+bool Expansion::firstTab()
+{
+    if (m_widthError != 0) {
+        m_raise = true; // after the filling's own errors, as the expansion runs after it
+        return false;
+    }
+    if (m_firstNul >= 0)
+        return false; // the text ends at its first NUL
+    m_sawTab = true;
+    return true;
+}
+
+// A NUL at `out`: kept in a text without a tab, where it goes on; null in one with a tab, which
+// ends at its first NUL.
+char16_t *Expansion::nul(char16_t *out)
+{
+    if (m_firstNul < 0)
+        m_firstNul = out - m_output.begin();
+    if (m_sawTab)
+        return nullptr;
+    *out = kNul;
+    return out + 1;
+}
+
+// The text written up to `out`, once the placeholders from `from` on have been selected for the
+// filling's errors; or the bad tab width's error when the text has a tab.
+QString Expansion::errorsOnly(const char16_t *from, const char16_t *out)
+{
+    for (;;) {
+        const char16_t *const open = findOpener(from, m_end);
+        if (open == m_end)
+            break;
+        const char16_t *const close = findCloser(open + 1, m_end);
+        if (close == m_end)
+            break;
+        m_texts.forSelector(open[2]);
+        from = close + 2;
+    }
+    if (m_raise)
+        throw PlatformError(m_widthError);
+    return m_output.take(out);
+}
 
 } // namespace
 
@@ -294,40 +588,10 @@ QString TemplateText::expand(const QString &tmpl, const std::array<Variant, 9> &
     if (tmpl.size() > std::numeric_limits<std::int16_t>::max())
         throw PlatformError(Err::Overflow);
 
-    const char16_t *const begin = unitsOf(tmpl);
-    const char16_t *const end = begin + tmpl.size();
     // Nothing to fill and no tab: the template is the text, NULs and all.
-    if (findMarker(begin, end) == end)
+    if (findMarker(unitsOf(tmpl), unitsOf(tmpl) + tmpl.size()) == unitsOf(tmpl) + tmpl.size())
         return tmpl;
-
-    basLib::PlaceholderValues texts(values);
-    // Per value: whether its text holds an "@", a tab or a NUL, found out when first written.
-    std::array<std::int8_t, 9> special;
-    special.fill(-1);
-    // Values are usually longer than their placeholders and tabs than one character: room for
-    // half as much again spares the result its growth in most cases.
-    Writer writer(tmpl.size() + tmpl.size() / 2, tabWidth);
-    for (const char16_t *at = begin;;) {
-        const char16_t *const open = writer.write<true>(at, end);
-        if (open == end)
-            break;
-        // Searched from the "#" of the opener, so "<#>" closes itself (and selects ">").
-        const char16_t *const close = findCloser(open + 1, end);
-        if (close == end) {
-            writer.write<false>(open, end); // never closed: the rest as it stands, opener included
-            break;
-        }
-        const QString &value = texts.forSelector(open[2]);
-        std::int8_t &hasSpecial = special[std::size_t(open[2] - u'1')];
-        if (hasSpecial < 0)
-            hasSpecial = value.contains(u'@') || value.contains(u'\t') || value.contains(QChar(0));
-        if (hasSpecial)
-            writer.write<false>(unitsOf(value), unitsOf(value) + value.size());
-        else
-            writer.append(value);
-        at = close + 2;
-    }
-    return writer.finish();
+    return Expansion(tmpl, values, tabWidth).run();
 }
 
 } // namespace tw

@@ -46,6 +46,50 @@ public:
                       (m_units == broadcast(c)) | (m_units == broadcast(d)));
     }
 
+    // The sixteen units from `at` equal to any of `a` to `d`, a bit a unit: unit i sets bit i.
+    static std::uint32_t bitsOfAny(const char16_t *at, char16_t a, char16_t b, char16_t c,
+                                   char16_t d)
+    {
+        const CharBlock low(at);
+        const CharBlock high(at + kSize);
+        return bitsOf(low.hitsOfAny(a, b, c, d), high.hitsOfAny(a, b, c, d));
+    }
+
+    // The sixteen units from `at` equal to `a` or `b`, a bit a unit.
+    static std::uint32_t bitsOfEither(const char16_t *at, char16_t a, char16_t b)
+    {
+        const CharBlock low(at);
+        const CharBlock high(at + kSize);
+        return bitsOf(low.hitsOfEither(a, b), high.hitsOfEither(a, b));
+    }
+
+    // The sixteen units from `at`, a bit a unit, in two masks: those equal to any of `a` to `d`,
+    // and those equal to `e` or `f`. All six are ASCII below 0x7F.
+    struct Marks
+    {
+        std::uint32_t any;
+        std::uint32_t either;
+    };
+    static Marks marksOf(const char16_t *at, char16_t a, char16_t b, char16_t c, char16_t d,
+                         char16_t e, char16_t f)
+    {
+#ifdef __SSE2__
+        // Narrowed to bytes with signed saturation, an ASCII unit stays itself and any other
+        // becomes 0x7F or 0x80: a byte compare then looks at all sixteen units at once.
+        const __m128i bytes =
+            _mm_packs_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + kSize)));
+        const auto hits = [bytes](char16_t unit) {
+            return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(char(unit)));
+        };
+        return {std::uint32_t(_mm_movemask_epi8(
+                    _mm_or_si128(_mm_or_si128(hits(a), hits(b)), _mm_or_si128(hits(c), hits(d))))),
+                std::uint32_t(_mm_movemask_epi8(_mm_or_si128(hits(e), hits(f))))};
+#else
+        return {bitsOfAny(at, a, b, c, d), bitsOfEither(at, e, f)};
+#endif
+    }
+
     // The index of the first unit set in a mask of maskOfAny, kSize when none is.
     static int firstIndex(std::uint64_t mask)
     {
@@ -72,6 +116,30 @@ public:
 private:
     // What comparing two blocks gives: all ones in a lane that matched.
     using Hits = std::int16_t __attribute__((vector_size(16)));
+
+    Hits hitsOfEither(char16_t a, char16_t b) const
+    {
+        return (m_units == broadcast(a)) | (m_units == broadcast(b));
+    }
+
+    Hits hitsOfAny(char16_t a, char16_t b, char16_t c, char16_t d) const
+    {
+        return (m_units == broadcast(a)) | (m_units == broadcast(b)) | (m_units == broadcast(c)) |
+               (m_units == broadcast(d));
+    }
+
+    // Two blocks' hits, a bit a unit: narrowed to bytes together (one pack on SSE2).
+    static std::uint32_t bitsOf(Hits low, Hits high)
+    {
+#ifdef __SSE2__
+        return std::uint32_t(_mm_movemask_epi8(_mm_packs_epi16(__m128i(low), __m128i(high))));
+#else
+        std::uint32_t bits = 0;
+        for (int i = 0; i < kSize; ++i)
+            bits |= (low[i] != 0 ? 1u << i : 0u) | (high[i] != 0 ? 1u << (i + kSize) : 0u);
+        return bits;
+#endif
+    }
 
     static std::uint32_t maskOf(Hits hits)
     {
