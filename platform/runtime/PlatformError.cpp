@@ -99,6 +99,8 @@ QString PlatformError::standardDescription(int number)
         return QStringLiteral("Wrong number of arguments or invalid property assignment");
     case 457:
         return QStringLiteral("This key is already associated with an element of this collection");
+    case 462:
+        return QStringLiteral("The remote server machine does not exist or is unavailable");
     default:
         return QStringLiteral("Application-defined or object-defined error");
     }

@@ -31,6 +31,8 @@ inline constexpr int WrongArgumentCount = 450;
 inline constexpr int KeyAlreadyAssociated = 457;
 inline constexpr int CannotCreateObject = 429;
 inline constexpr int ArgumentNotOptional = 449;
+inline constexpr int AutomationError = 440;
+inline constexpr int RemoteServerUnavailable = 462;
 } // namespace Err
 
 // The error raised by runtime operations: a number and a description, as the
