@@ -32,6 +32,7 @@ public:
     ~twSnip() override;
 
     QStringList memberNames() const override;
+    std::vector<MemberInfo> memberInfo() const override;
     Variant invoke(const QString &member, InvokeKind kind, std::vector<Variant> &args) override;
 
     // Members of the automation interface, in its order.

@@ -16,6 +16,7 @@ public:
     ~QIexChange() override;
 
     QStringList memberNames() const override;
+    std::vector<MemberInfo> memberInfo() const override;
     Variant invoke(const QString &member, InvokeKind kind, std::vector<Variant> &args) override;
 
     std::int32_t Count() const;

@@ -10,22 +10,29 @@ const MemberTable<QIexChange> &members()
     using Args = std::vector<Variant>;
     static const MemberTable<QIexChange> table = [] {
         MemberTable<QIexChange> t;
-        t.add(QStringLiteral("Count"), InvokeKind::PropertyGet, 0, 0,
-              [](QIexChange &x, Args &) { return Variant(x.Count()); });
+        const QString string = QStringLiteral("String");
+        const QString variant = QStringLiteral("Variant");
+        t.add(QStringLiteral("Count"), InvokeKind::PropertyGet, 0, 0, [](QIexChange &x, Args &) {
+             return Variant(x.Count());
+         }).describe({}, QStringLiteral("Long"));
         t.add(QStringLiteral("getSlot"), InvokeKind::Method, 1, 3,
-              [](QIexChange &x, Args &a) { return x.getSlot(a[0].toText(), a[1], a[2]); });
+              [](QIexChange &x, Args &a) { return x.getSlot(a[0].toText(), a[1], a[2]); })
+            .describe({{QStringLiteral("vsSlot"), string},
+                       {QStringLiteral("vDefault"), variant, true},
+                       {QStringLiteral("vbClear"), variant, false, true}},
+                      variant);
         t.add(QStringLiteral("setSlot"), InvokeKind::Method, 2, 2, [](QIexChange &x, Args &a) {
-            x.setSlot(a[0].toText(), a[1]);
-            return Variant();
-        });
+             x.setSlot(a[0].toText(), a[1]);
+             return Variant();
+         }).describe({{QStringLiteral("vsSlot"), string}, {QStringLiteral("vValue"), variant}});
         t.add(QStringLiteral("MakeEmpty"), InvokeKind::Method, 0, 0, [](QIexChange &x, Args &) {
             x.MakeEmpty();
             return Variant();
         });
         t.add(QStringLiteral("EmptySlot"), InvokeKind::Method, 1, 1, [](QIexChange &x, Args &a) {
-            x.EmptySlot(a[0]);
-            return Variant();
-        });
+             x.EmptySlot(a[0]);
+             return Variant();
+         }).describe({{QStringLiteral("vsSlot"), variant, true}});
         return t;
     }();
     return table;
@@ -36,6 +43,11 @@ const MemberTable<QIexChange> &members()
 QStringList QIexChange::memberNames() const
 {
     return members().names();
+}
+
+std::vector<MemberInfo> QIexChange::memberInfo() const
+{
+    return members().info();
 }
 
 Variant QIexChange::invoke(const QString &member, InvokeKind kind, std::vector<Variant> &args)

@@ -20,10 +20,17 @@ declare -A allowed=()
 while read -r from to; do allowed["$from $to"]=1; done < <(
     sed -n 's/^<!-- allowed: \([^ ]*\) \([^ ]*\) -->$/\1 \2/p' "$doc")
 
-# The folder a path belongs to: platform/<part> for the platform, the top folder otherwise.
+# The folder a path belongs to: the deepest folder of the table that holds it (a library nested in
+# another folder, such as platform/automation/dbus), else platform/<part> for the platform and the
+# top folder otherwise.
 folder_of() {
-    local path=$1
-    if [[ $path == platform/* ]]; then
+    local path=$1 folder best=
+    for folder in "${!level[@]}"; do
+        if [[ $path == "$folder"/* && ${#folder} -gt ${#best} ]]; then best=$folder; fi
+    done
+    if [[ -n $best ]]; then
+        echo "$best"
+    elif [[ $path == platform/* ]]; then
         path=${path#platform/}
         echo "platform/${path%%/*}"
     else

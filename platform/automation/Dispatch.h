@@ -14,6 +14,30 @@ namespace tw {
 
 enum class InvokeKind { Method, PropertyGet, PropertyLet, PropertySet };
 
+// A parameter as the type library declares it: its name, its type's name ("Variant", "String",
+// "Integer", a class name), passed by reference or by value, optional or required.
+struct ParameterInfo
+{
+    QString name;
+    QString type;
+    bool byRef = false;
+    bool optional = false;
+
+    friend bool operator==(const ParameterInfo &, const ParameterInfo &) = default;
+};
+
+// A member slot as the type library declares it; `type` is the result's or the property's type,
+// empty for a member without a result.
+struct MemberInfo
+{
+    QString name;
+    InvokeKind kind = InvokeKind::Method;
+    QString type;
+    std::vector<ParameterInfo> parameters;
+
+    friend bool operator==(const MemberInfo &, const MemberInfo &) = default;
+};
+
 // An object callable by member name with Variant arguments, as an automation client calls it.
 // Member names are found without regard to case; memberNames() lists them in the order of the
 // type library's interface.
@@ -21,6 +45,9 @@ class DispatchObject : public Object
 {
 public:
     virtual QStringList memberNames() const = 0;
+    // The member slots in interface order with their signatures, for publishing the class's
+    // interface (empty for an object that does not describe itself).
+    virtual std::vector<MemberInfo> memberInfo() const { return {}; }
     // Error 438 for an unknown member or kind, 449 for a missing required argument, 450 for a
     // wrong number of arguments. Arguments passed by reference may be changed in `args`.
     virtual Variant invoke(const QString &member, InvokeKind kind, std::vector<Variant> &args) = 0;
@@ -50,16 +77,33 @@ public:
     MemberTable &add(const QString &name, InvokeKind kind, int minArgs, int maxArgs,
                      Handler handler)
     {
-        m_members.push_back({name, kind, minArgs, maxArgs, std::move(handler)});
+        m_members.push_back({{name, kind, {}, {}}, minArgs, maxArgs, std::move(handler)});
         return *this;
+    }
+
+    // The signature of the member added last, as the type library declares it. Dispatch keeps
+    // to minArgs and maxArgs alone.
+    MemberTable &describe(std::vector<ParameterInfo> parameters, QString type = {})
+    {
+        m_members.back().info.parameters = std::move(parameters);
+        m_members.back().info.type = std::move(type);
+        return *this;
+    }
+
+    std::vector<MemberInfo> info() const
+    {
+        std::vector<MemberInfo> members;
+        for (const Member &m : m_members)
+            members.push_back(m.info);
+        return members;
     }
 
     QStringList names() const
     {
         QStringList names;
         for (const Member &m : m_members) {
-            if (!names.contains(m.name))
-                names.append(m.name);
+            if (!names.contains(m.info.name))
+                names.append(m.info.name);
         }
         return names;
     }
@@ -68,7 +112,7 @@ public:
                    std::vector<Variant> &args) const
     {
         for (const Member &m : m_members) {
-            if (m.kind == kind && m.name.compare(member, Qt::CaseInsensitive) == 0) {
+            if (m.info.kind == kind && m.info.name.compare(member, Qt::CaseInsensitive) == 0) {
                 checkArguments(args, m.minArgs, m.maxArgs);
                 return m.handler(self, args);
             }
@@ -79,8 +123,7 @@ public:
 private:
     struct Member
     {
-        QString name;
-        InvokeKind kind;
+        MemberInfo info;
         int minArgs;
         int maxArgs;
         Handler handler;

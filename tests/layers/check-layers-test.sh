@@ -39,4 +39,6 @@ case_ "the add-in includes the host"           1 main/a.cpp host/IdeProgram.h
 case_ "the one edge the document allows"       0 host/main.cpp main/AddinModule.h
 case_ "the allowed edge from another file"     1 host/other.cpp main/AddinModule.h
 case_ "a folder without a layer"               1 tools/a.cpp data/CodeBlock.h
+case_ "a nested library includes its parent"   0 platform/automation/dbus/a.cpp platform/automation/Dispatch.h
+case_ "a folder includes its nested library"   1 platform/automation/a.cpp platform/automation/dbus/WireVariant.h
 ((failures == 0))

@@ -1,4 +1,5 @@
 #include "PeerLink.h"
+#include "QStringPrinter.h"
 
 #include "platform/automation/dbus/WireErrors.h"
 
