@@ -208,6 +208,12 @@ QDBusArgument &operator<<(QDBusArgument &argument, const WireVariant &value)
 const QDBusArgument &operator>>(const QDBusArgument &argument, WireVariant &value)
 {
     value = WireVariant();
+    if (argument.currentType() != QDBusArgument::StructureType ||
+        argument.currentSignature() != WireVariant::signature()) {
+        value.m_fault = malformed(QStringLiteral("D-Bus type '%1' instead of '%2'")
+                                      .arg(argument.currentSignature(), WireVariant::signature()));
+        return argument;
+    }
     uchar tag = 0;
     QDBusVariant wrapped;
     argument.beginStructure();

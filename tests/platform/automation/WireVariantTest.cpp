@@ -245,6 +245,16 @@ TEST_F(WireVariantTest, MalformedValuesAreTypeMismatchesThatSayWhy)
     }
 }
 
+// libdbus aborts the sending process on an empty object path; an address that slipped past the
+// checks goes out as the root instead, and the process lives on.
+TEST_F(WireVariantTest, AnAddressWithoutAPathNeverAbortsTheSender)
+{
+    const QVariant received =
+        sent(raw(9, QVariant::fromValue(ObjectAddress{QStringLiteral(":1.1"), QString()})));
+    const WireVariant value = WireVariant::fromArgument(received);
+    EXPECT_EQ(value.address(), (ObjectAddress{QStringLiteral(":1.1"), QStringLiteral("/")}));
+}
+
 TEST(WireVariant, RegisteredSignaturesNeverNeedAnEmptyPath)
 {
     WireVariant::registerMetaTypes();
