@@ -33,6 +33,7 @@ public:
 
     QStringList memberNames() const override;
     std::vector<MemberInfo> memberInfo() const override;
+    QString interfaceName() const override { return QStringLiteral("twSnipvault32.twSnip"); }
     Variant invoke(const QString &member, InvokeKind kind, std::vector<Variant> &args) override;
 
     // Members of the automation interface, in its order.

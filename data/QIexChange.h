@@ -17,6 +17,7 @@ public:
 
     QStringList memberNames() const override;
     std::vector<MemberInfo> memberInfo() const override;
+    QString interfaceName() const override { return QStringLiteral("twSnipvault32.QIexChange"); }
     Variant invoke(const QString &member, InvokeKind kind, std::vector<Variant> &args) override;
 
     std::int32_t Count() const;

@@ -48,6 +48,9 @@ public:
     // The member slots in interface order with their signatures, for publishing the class's
     // interface (empty for an object that does not describe itself).
     virtual std::vector<MemberInfo> memberInfo() const { return {}; }
+    // The name of the class's interface in the type library ("twSnipvault32.twSnip",
+    // "VBIDE.Application"); empty for an object that cannot be passed to another process.
+    virtual QString interfaceName() const { return {}; }
     // Error 438 for an unknown member or kind, 449 for a missing required argument, 450 for a
     // wrong number of arguments. Arguments passed by reference may be changed in `args`.
     virtual Variant invoke(const QString &member, InvokeKind kind, std::vector<Variant> &args) = 0;
@@ -62,6 +65,15 @@ public:
         std::vector<Variant> none;
         return invoke(member, InvokeKind::PropertyGet, none);
     }
+};
+
+// A typed object of this process that stands for an object reached by dispatch, usually in
+// another process: passing it on passes the object it stands for.
+class DispatchProxy
+{
+public:
+    virtual ~DispatchProxy() = default;
+    virtual std::shared_ptr<DispatchObject> target() const = 0;
 };
 
 // Checks the argument count of a call: error 450 for too many, 449 for a required one missing.
