@@ -14,6 +14,14 @@ namespace tw {
 
 namespace {
 
+// D-Bus's standard interfaces and the automation protocol's own (creation, release) are not
+// classes of the type library.
+bool isProtocolInterface(const QString &name)
+{
+    return name.startsWith(u"org.freedesktop.DBus.") ||
+           name.startsWith(u"org.tarrowind.Snipvault.");
+}
+
 const QString annotationPrefix = QStringLiteral("org.tarrowind.Snipvault.");
 const QString memberAnnotation = annotationPrefix + QStringLiteral("Member");
 const QString kindAnnotation = annotationPrefix + QStringLiteral("Kind");
@@ -115,7 +123,7 @@ public:
         while (m_xml.readNextStartElement()) {
             if (m_xml.name() == u"interface") {
                 InterfaceInfo info = readInterface();
-                if (!info.name.startsWith(u"org.freedesktop.DBus."))
+                if (!isProtocolInterface(info.name))
                     interfaces.push_back(std::move(info));
             } else {
                 m_xml.skipCurrentElement();
@@ -159,7 +167,7 @@ private:
     InterfaceInfo readInterface()
     {
         InterfaceInfo info{attribute("name"), {}};
-        const bool ours = !info.name.startsWith(u"org.freedesktop.DBus.");
+        const bool ours = !isProtocolInterface(info.name);
         while (m_xml.readNextStartElement()) {
             if (ours && m_xml.name() == u"method")
                 info.members.push_back(readMethod(info.name));

@@ -40,7 +40,8 @@ QString interfaceXml(const InterfaceInfo &info);
 // A whole introspection document with the given interfaces.
 QString introspectionXml(const std::vector<InterfaceInfo> &interfaces);
 
-// Reads the interfaces back (the standard org.freedesktop.DBus ones are skipped); error 440 with
+// Reads the interfaces back (D-Bus's standard ones and the protocol's own
+// org.tarrowind.Snipvault ones are skipped); error 440 with
 // the line and column for XML that is not such a document.
 std::vector<InterfaceInfo> parseIntrospectionXml(const QString &xml);
 

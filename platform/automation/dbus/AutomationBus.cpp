@@ -1,0 +1,142 @@
+#include "platform/automation/dbus/AutomationBus.h"
+
+#include "platform/automation/ClassRegistry.h"
+#include "platform/automation/dbus/BusLink.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
+#include <QDBusVirtualObject>
+
+namespace tw {
+
+// Every object path of this process reaches the link.
+class AutomationBus::Served final : public QDBusVirtualObject
+{
+public:
+    explicit Served(std::shared_ptr<BusLink> link) : m_link(std::move(link)) {}
+
+    QString introspect(const QString &path) const override { return m_link->introspect(path); }
+
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &) override
+    {
+        // Introspection, properties and ping are Qt D-Bus's own.
+        if (message.interface().startsWith(QLatin1String("org.freedesktop.DBus.")))
+            return false;
+        m_link->handle(message);
+        return true;
+    }
+
+private:
+    std::shared_ptr<BusLink> m_link;
+};
+
+QString AutomationBus::factoryInterface()
+{
+    return QStringLiteral("org.tarrowind.Snipvault.ClassFactory");
+}
+
+QString AutomationBus::objectInterface()
+{
+    return QStringLiteral("org.tarrowind.Snipvault.Object");
+}
+
+AutomationBus::AutomationBus(const QDBusConnection &connection, QObject *parent)
+    : QObject(parent), m_link(std::make_shared<BusLink>(connection)),
+      m_served(std::make_unique<Served>(m_link)), m_watcher(new QDBusServiceWatcher(this))
+{
+    m_watcher->setConnection(connection);
+    m_watcher->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+    connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this,
+            [this](const QString &peer) {
+                m_watcher->removeWatchedService(peer);
+                m_link->peerGone(peer);
+                emit peerVanished(peer);
+            });
+    m_link->watchPeer = [this](const QString &peer) { watch(peer); };
+    m_link->lastObjectReleased = [this] { emit lastObjectReleased(); };
+    m_link->connection().registerVirtualObject(QStringLiteral("/"), m_served.get(),
+                                               QDBusConnection::SubPath);
+}
+
+AutomationBus::~AutomationBus()
+{
+    if (m_link->isOpen())
+        m_link->connection().unregisterObject(QStringLiteral("/"), QDBusConnection::UnregisterTree);
+    m_link->watchPeer = nullptr;
+    m_link->lastObjectReleased = nullptr;
+    m_link->close();
+}
+
+void AutomationBus::setExportAdapter(ExportAdapter adapter)
+{
+    m_link->exportAdapter = std::move(adapter);
+}
+
+void AutomationBus::setImportAdapter(ImportAdapter adapter)
+{
+    m_link->importAdapter = std::move(adapter);
+}
+
+QString AutomationBus::uniqueName() const
+{
+    return m_link->uniqueName();
+}
+
+std::shared_ptr<DispatchObject> AutomationBus::create(const QString &progId)
+{
+    return m_link->create(progId);
+}
+
+bool AutomationBus::serve(const ClassRegistry &registry, const QStringList &progIds, QString *fault)
+{
+    m_link->registry = &registry;
+    QDBusConnectionInterface *bus = m_link->connection().interface();
+    for (const QString &progId : progIds) {
+        const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+            bus->registerService(progId, QDBusConnectionInterface::DontQueueService,
+                                 QDBusConnectionInterface::DontAllowReplacement);
+        if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
+            if (fault)
+                *fault =
+                    reply.isValid()
+                        ? QStringLiteral("the bus name %1 is owned by another process").arg(progId)
+                        : QStringLiteral("the bus name %1 could not be taken: %2")
+                              .arg(progId, reply.error().message());
+            return false;
+        }
+    }
+    return true;
+}
+
+std::size_t AutomationBus::exportedCount() const
+{
+    return m_link->exportedCount();
+}
+
+bool AutomationBus::isBusy(const QString &peer) const
+{
+    return m_link->isBusy(peer);
+}
+
+const InterfaceInfo &AutomationBus::interfaceInfo(const ObjectAddress &address)
+{
+    return m_link->interfaceInfo(address);
+}
+
+void AutomationBus::watch(const QString &peer)
+{
+    m_watcher->addWatchedService(peer);
+    // A peer that left before the watch began would never be reported.
+    const QDBusReply<bool> present = m_link->connection().interface()->isServiceRegistered(peer);
+    if (present.isValid() && !present.value())
+        QMetaObject::invokeMethod(
+            this,
+            [this, peer] {
+                m_watcher->removeWatchedService(peer);
+                m_link->peerGone(peer);
+                emit peerVanished(peer);
+            },
+            Qt::QueuedConnection);
+}
+
+} // namespace tw
