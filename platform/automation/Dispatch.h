@@ -38,6 +38,17 @@ struct MemberInfo
     friend bool operator==(const MemberInfo &, const MemberInfo &) = default;
 };
 
+// One interface of the type library: its name, which is also its D-Bus interface name (the
+// class's ProgID "twSnipvault32.twSnip", "VBIDE.Application"), and its member slots in interface
+// order.
+struct InterfaceInfo
+{
+    QString name;
+    std::vector<MemberInfo> members;
+
+    friend bool operator==(const InterfaceInfo &, const InterfaceInfo &) = default;
+};
+
 // An object callable by member name with Variant arguments, as an automation client calls it.
 // Member names are found without regard to case; memberNames() lists them in the order of the
 // type library's interface.

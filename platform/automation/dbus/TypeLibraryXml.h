@@ -8,16 +8,6 @@
 
 namespace tw {
 
-// One interface of the type library: its D-Bus name (the class's ProgID, "twSnipvault32.twSnip")
-// and its member slots in interface order.
-struct InterfaceInfo
-{
-    QString name;
-    std::vector<MemberInfo> members;
-
-    friend bool operator==(const InterfaceInfo &, const InterfaceInfo &) = default;
-};
-
 // The type library as D-Bus introspection XML. Every member slot is a D-Bus method, in slot
 // order, named after the member for a method or property get and "let_<name>" / "set_<name>" for
 // a property let / set (VB identifiers begin with a letter and dispatch ignores case, so the
