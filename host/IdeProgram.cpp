@@ -1,12 +1,18 @@
 #include "host/IdeProgram.h"
 
 #include "host/addins/AddinManager.h"
+#include "host/addins/RegistryAddinFactory.h"
 #include "host/ui/IdeMainWindow.h"
 
 namespace tw::host {
 
+IdeProgram::IdeProgram(MessageBox &messages, AddinFactory &factory)
+    : m_window(std::make_unique<IdeMainWindow>(messages, factory))
+{}
+
 IdeProgram::IdeProgram(MessageBox &messages, ClassRegistry &registry)
-    : m_factory(registry), m_window(std::make_unique<IdeMainWindow>(messages, m_factory))
+    : m_ownFactory(std::make_unique<RegistryAddinFactory>(registry)),
+      m_window(std::make_unique<IdeMainWindow>(messages, *m_ownFactory))
 {}
 
 IdeProgram::~IdeProgram()

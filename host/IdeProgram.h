@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/addins/RegistryAddinFactory.h"
+#include "host/addins/AddinFactory.h"
 
 #include <QString>
 
@@ -15,11 +15,13 @@ namespace tw::host {
 
 class IdeMainWindow;
 
-// The IDE as twsnip-ide runs it: the main window, creating add-ins by ProgID from `registry`,
-// which must outlive it. The window (which unloads the add-ins) is destroyed first.
+// The IDE as twsnip-ide runs it: the main window, creating add-ins by ProgID from `factory`
+// (or in this process from `registry`), which must outlive it. The window (which unloads the
+// add-ins) is destroyed first.
 class IdeProgram
 {
 public:
+    IdeProgram(MessageBox &messages, AddinFactory &factory);
     IdeProgram(MessageBox &messages, ClassRegistry &registry);
     ~IdeProgram();
     IdeProgram(const IdeProgram &) = delete;
@@ -32,7 +34,7 @@ public:
     IdeMainWindow &window() const { return *m_window; }
 
 private:
-    RegistryAddinFactory m_factory;
+    std::unique_ptr<AddinFactory> m_ownFactory;
     std::unique_ptr<IdeMainWindow> m_window;
 };
 

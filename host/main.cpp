@@ -1,9 +1,11 @@
-// twsnip-ide: the IDE with the add-in's classes registered in-process. This entry point is the
-// one place where the host meets the add-in: it hands the add-in's module a class registry, and
-// the IDE creates the add-in from it by ProgID.
+// twsnip-ide: the IDE. It creates add-ins by ProgID over the session bus, each in its own
+// process; with --in-process it creates the add-in's classes in this process instead, and this
+// entry point is the one place where the host meets the add-in: it hands the add-in's module a
+// class registry.
 #include "host/IdeProgram.h"
 #include "host/addins/AddinList.h"
 #include "host/addins/AddinManager.h"
+#include "host/addins/BusAddinFactory.h"
 #include "host/ui/IdeMainWindow.h"
 #include "main/AddinModule.h"
 #include "platform/automation/ClassRegistry.h"
@@ -11,6 +13,7 @@
 #include "platform/system/DisplayProbe.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -20,12 +23,14 @@
 namespace {
 
 constexpr const char *kUsage =
-    "Usage: twsnip-ide [--quit-when-ready] [project.vbp | folder]\n"
+    "Usage: twsnip-ide [--quit-when-ready] [--in-process] [project.vbp | folder]\n"
     "       twsnip-ide --load-at-startup <ProgID>\n\n"
     "Opens the IDE, with the project file or the folder of .bas, .cls and .frm files when one\n"
     "is given, and loads the add-ins that VB.INI marks for loading at start-up.\n\n"
     "  --quit-when-ready  once the window is shown and the add-ins are loaded, print the time\n"
     "                     the start took and the loaded add-ins, and quit (a start-up check)\n"
+    "  --in-process       create the add-in's classes in this process, not in the add-in's\n"
+    "                     own process over the session bus\n"
     "  --load-at-startup  mark an add-in listed in VB.INI to be loaded whenever the IDE starts,\n"
     "                     as its box in the Add-In Manager does, and quit\n";
 
@@ -52,6 +57,7 @@ int loadAtStartup(const char *progIdArgument)
 struct Options
 {
     bool quitWhenReady = false;
+    bool inProcess = false;
     QString project;
     bool valid = true;
 };
@@ -62,6 +68,8 @@ Options parse(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quit-when-ready") == 0)
             options.quitWhenReady = true;
+        else if (std::strcmp(argv[i], "--in-process") == 0)
+            options.inProcess = true;
         else if (argv[i][0] == '-' || !options.project.isEmpty())
             options.valid = false;
         else
@@ -103,9 +111,18 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("twsnip-ide"));
     tw::QtMessageBox messages;
     tw::ClassRegistry registry;
-    tw::AddinModule addin(messages, QCoreApplication::applicationDirPath());
-    addin.registerClasses(registry);
-    tw::host::IdeProgram ide(messages, registry);
+    std::unique_ptr<tw::AddinModule> addin;
+    std::unique_ptr<tw::host::BusAddinFactory> busFactory;
+    std::unique_ptr<tw::host::IdeProgram> program;
+    if (options.inProcess) {
+        addin = std::make_unique<tw::AddinModule>(messages, QCoreApplication::applicationDirPath());
+        addin->registerClasses(registry);
+        program = std::make_unique<tw::host::IdeProgram>(messages, registry);
+    } else {
+        busFactory = std::make_unique<tw::host::BusAddinFactory>(QDBusConnection::sessionBus());
+        program = std::make_unique<tw::host::IdeProgram>(messages, *busFactory);
+    }
+    tw::host::IdeProgram &ide = *program;
     ide.start(options.project);
     tw::host::IdeMainWindow &window = ide.window();
     if (options.quitWhenReady) {
@@ -118,5 +135,7 @@ int main(int argc, char **argv)
             window.close();
         });
     }
-    return app.exec();
+    const int status = QApplication::exec();
+    program.reset(); // unloads the add-ins while their factory stands
+    return status;
 }

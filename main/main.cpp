@@ -1,6 +1,7 @@
 #include "data/DatabaseLocation.h"
 #include "data/StarterLibrary.h"
 #include "lib/FileExists.h"
+#include "main/AutomationServer.h"
 #include "main/basTwSnipMain.h"
 #include "platform/profile/SettingsStore.h"
 #include "platform/runtime/PlatformError.h"
@@ -108,6 +109,8 @@ constexpr Command kCommands[] = {
     {"--create-library", "<folder>", "create a starter code block library in the folder",
      createLibrary},
     {"--use-library", "<folder>", "make the add-in use the library in the folder", useLibrary},
+    {"--automation-server", "", "serve automation clients (the session bus starts it so)",
+     tw::runAutomationServer},
     {"--help", "", "show this help", help},
 };
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Runs the installed programs as a user would, on a virtual X server: registers the add-in,
-# opens the IDE on the sample project, inserts a code block after the declarations and another
-# at the cursor with the keyboard, saves, and checks the saved file. Screenshots of the IDE,
-# each dialog and the result go into the folder given.
+# Runs the installed programs as a user would, on a virtual X server and a session bus of its
+# own: registers the add-in, opens the IDE on the sample project (the add-in runs in its own
+# process, started by the bus), inserts a code block after the declarations and another at the
+# cursor with the keyboard, saves, and checks the saved file; then kills the IDE while a dialog
+# of the add-in is open and checks that the add-in's process ends within a second. Screenshots
+# of the IDE, each dialog and the result go into the folder given.
 #
 #   scripts/e2e-screens.sh <build-dir> <screenshot-folder>
 set -euo pipefail
@@ -16,7 +18,9 @@ ide="$build/host/twsnip-ide"
 work=$(mktemp -d)
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" TMPDIR="$work/tmp"
 unset WINDIR TEMP TMP QT_QPA_PLATFORM
+export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$TMPDIR" "$work/project"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 pids=()
 cleanup() {
@@ -39,6 +43,11 @@ Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+
+# A session bus of our own: it starts the add-in from the service files in $XDG_DATA_HOME.
+bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || fail "no session bus"
+export DBUS_SESSION_BUS_ADDRESS=$(head -1 <<<"$bus")
+pids+=("$(tail -1 <<<"$bus")")
 
 shot() { import -window root "$out/$1.png"; }
 # Waits for a window whose title is exactly $1 and gives its id.
@@ -70,12 +79,14 @@ mkdir -p "$library"
 "$addin" --use-library "$library" >/dev/null
 DISPLAY= "$addin" 2>"$work/register.txt"
 grep -q "succesfully registerd as VB4 Addin" "$work/register.txt" || fail "no registration message"
+"$addin" --regserver >/dev/null || fail "the add-in could not register its automation server"
 "$ide" --load-at-startup twSnipvault32.twSnip
 
 cp "$here"/samples/* "$work/project/"
 form="$work/project/frmOrders.frm"
 "$ide" "$work/project/Sample.vbp" >"$work/ide.log" 2>&1 &
-pids+=($!)
+idepid=$!
+pids+=($idepid)
 window ".*Snipvault IDE" >/dev/null || fail "the IDE did not open"
 sleep 1
 shot 01-ide
@@ -139,6 +150,21 @@ sleep 0.3
 shot 08-options
 keys Escape
 gone "Options" || fail "the Options dialog stayed open"
+
+# 4. The IDE killed while a dialog of the add-in is open: the add-in's process notices, closes
+# its dialog and ends within a second.
+server=$(dbus-send --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.GetConnectionUnixProcessID string:twSnipvault32.twSnip | awk '{print $2}') ||
+    fail "the add-in does not run in a process of its own"
+pids+=("$server")
+open_insert_code
+kill -9 "$idepid"
+for _ in $(seq 10); do
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.1
+done
+! kill -0 "$server" 2>/dev/null || fail "the add-in's process $server outlived the IDE by more than a second"
+gone "Insert Code" || fail "the Insert Code dialog stayed on the screen"
 
 # Every screenshot shows something: more than a handful of colours.
 for png in "$out"/0*.png; do

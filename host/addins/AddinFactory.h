@@ -4,12 +4,13 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace tw::host {
 
-// Where the IDE gets add-in objects from. In-process through the class registry today; an
-// out-of-process proxy can take its place.
+// Where the IDE gets add-in objects from: from the add-in's own process over the session bus,
+// or in this process from a class registry.
 class AddinFactory
 {
 public:
@@ -18,11 +19,25 @@ public:
     // A new object of the class `progId`; raises PlatformError (429 when no class has the
     // ProgID).
     virtual std::shared_ptr<DispatchObject> create(const QString &progId) = 0;
+    // Whether the add-in behind `object` still runs (one in its own process may have ended).
+    virtual bool isRunning(const DispatchObject &) const { return true; }
+    // Told, later and from the event loop, when an add-in of this factory's has ended on its
+    // own.
+    void setEndedHandler(std::function<void()> handler) { m_ended = std::move(handler); }
 
 protected:
     AddinFactory() = default;
     AddinFactory(const AddinFactory &) = default;
     AddinFactory &operator=(const AddinFactory &) = default;
+
+    void addinEnded() const
+    {
+        if (m_ended)
+            m_ended();
+    }
+
+private:
+    std::function<void()> m_ended;
 };
 
 } // namespace tw::host

@@ -47,11 +47,32 @@ addedItems(const std::vector<std::shared_ptr<vbide::MenuItem>> &before,
 AddinManager::AddinManager(AddinFactory &factory, MessageBox &messages,
                            std::shared_ptr<IdeApplication> application)
     : m_factory(factory), m_messages(messages), m_application(std::move(application))
-{}
+{
+    m_factory.setEndedHandler([this] { dropEnded(); });
+}
 
 AddinManager::~AddinManager()
 {
+    m_factory.setEndedHandler(nullptr);
     unloadAll();
+}
+
+void AddinManager::dropEnded()
+{
+    for (auto it = m_loaded.begin(); it != m_loaded.end();) {
+        if (m_factory.isRunning(*it->object)) {
+            ++it;
+            continue;
+        }
+        Loaded addin = std::move(*it);
+        it = m_loaded.erase(it);
+        addin.object.reset();
+        m_application->addInItems()->removeRemaining(addin.menuItems);
+        report(QStringLiteral("The add-in '%1' has ended unexpectedly and was unloaded; load it "
+                              "again with the Add-In Manager.")
+                   .arg(addin.progId));
+        it = m_loaded.begin(); // the message box ran the event loop
+    }
 }
 
 void AddinManager::report(const QString &text) const

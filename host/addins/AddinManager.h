@@ -57,6 +57,8 @@ public:
     // Loads the add-ins whose VB.INI value is 1.
     void loadStartupAddins();
     void unloadAll();
+    // Unloads, without calling them, the add-ins whose process has ended, and tells the user.
+    void dropEnded();
 
 private:
     struct Loaded

@@ -113,6 +113,11 @@ std::size_t AutomationBus::exportedCount() const
     return m_link->exportedCount();
 }
 
+bool AutomationBus::hasLeft(const QString &peer) const
+{
+    return m_link->hasLeft(peer);
+}
+
 bool AutomationBus::isBusy(const QString &peer) const
 {
     return m_link->isBusy(peer);

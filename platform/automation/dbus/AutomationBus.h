@@ -63,6 +63,8 @@ public:
     bool serve(const ClassRegistry &registry, const QStringList &progIds, QString *fault);
     // Objects of this process that other processes hold.
     std::size_t exportedCount() const;
+    // Whether the peer has left the bus since this process used or served it.
+    bool hasLeft(const QString &peer) const;
     // Whether a call into the peer is in flight.
     bool isBusy(const QString &peer) const;
     // The interface's type information of an object of a peer (introspected once per peer and

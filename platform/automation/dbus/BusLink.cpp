@@ -90,6 +90,7 @@ void BusLink::close()
 {
     m_connection.reset();
     m_proxies.clear();
+    m_exported.clear();
 }
 
 QDBusConnection &BusLink::connection()
@@ -213,9 +214,12 @@ Variant BusLink::call(const ObjectAddress &address, const QString &member, Invok
         answer = connection().call(message, QDBus::BlockWithGui, kNoTimeout);
     }
     if (answer.type() == QDBusMessage::ErrorMessage) {
-        if (m_gone.count(peer))
+        const PlatformError error = fromErrorReply(answer);
+        // The peer may have left before or after its name's owner change reaches us.
+        if (m_gone.count(peer) || (error.number() == Err::RemoteServerUnavailable &&
+                                   !answer.errorName().startsWith(errorNamePrefix())))
             throw serverGone(peer);
-        throw fromErrorReply(answer);
+        throw error;
     }
     const QList<QVariant> values = answer.arguments();
     int expected = target.type.isEmpty() ? 0 : 1;

@@ -69,6 +69,15 @@ void ExportedObjects::releasePeer(const QString &peer)
         release(path, peer, count);
 }
 
+void ExportedObjects::clear()
+{
+    // Out of the table before they go: a destructor may reach the table again.
+    auto entries = std::move(m_entries);
+    m_entries.clear();
+    m_byObject.clear();
+    entries.clear();
+}
+
 bool ExportedObjects::holds(const QString &peer) const
 {
     for (const auto &[path, entry] : m_entries) {

@@ -37,6 +37,8 @@ public:
     void release(const QString &path, const QString &peer, quint32 count);
     // A peer that left the bus holds nothing any more.
     void releasePeer(const QString &peer);
+    // Lets every object go, as the connection closes.
+    void clear();
     bool empty() const { return m_entries.empty(); }
     std::size_t size() const { return m_entries.size(); }
     bool holds(const QString &peer) const;

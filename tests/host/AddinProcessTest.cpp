@@ -1,0 +1,241 @@
+// The IDE with the add-in in a process of its own, started by a private session bus from the
+// service files the add-in's registration writes: loading, the menu, the end of the add-in's
+// process, its classes for other clients, and what the IDE does when the add-in dies.
+#include "host/IdeProgram.h"
+#include "host/addins/AddinManager.h"
+#include "host/addins/BusAddinFactory.h"
+#include "host/ui/IdeMainWindow.h"
+#include "platform/automation/dbus/AutomationBus.h"
+#include "platform/profile/PrivateProfile.h"
+#include "platform/profile/SettingsStore.h"
+#include "platform/runtime/MessageBox.h"
+#include "support/DatabaseFixtures.h"
+#include "support/ErrorMatchers.h"
+#include "support/TestEnvironment.h"
+
+#include <QAction>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QMenu>
+#include <QProcess>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace tw::host {
+namespace {
+
+const QString kProgId = QStringLiteral("twSnipvault32.twSnip");
+const QString kSubmenu = QStringLiteral("Tarrowind Snipvault");
+const QString kInsertCode = QStringLiteral("Insert Code...");
+
+bool running(qint64 pid)
+{
+    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+}
+
+QStringList captions(const QMenu &menu)
+{
+    QStringList list;
+    for (const QAction *action : menu.actions())
+        list.append(action->text());
+    return list;
+}
+
+class AddinProcess : public testing::Test
+{
+protected:
+    AddinProcess()
+    {
+        const QString library = env.root() + QStringLiteral("/library");
+        test::createLibraryFile(library + QStringLiteral("/twsnip32.mdb"));
+        SettingsStore::write(QStringLiteral("Tarrowind Snipvault"), u"Settings", u"dbpath",
+                             library + QLatin1Char('/'));
+        PrivateProfile::writeString(u"Add-Ins32", kProgId, u"0", QStringLiteral("VB.INI"));
+
+        QProcess registration;
+        registration.start(QStringLiteral(TW_ADDIN_EXECUTABLE), {QStringLiteral("--regserver")});
+        registered = registration.waitForFinished(60000) &&
+                     registration.exitStatus() == QProcess::NormalExit &&
+                     registration.exitCode() == 0;
+        EXPECT_TRUE(registered) << registration.readAllStandardError().toStdString();
+
+        factory = std::make_unique<BusAddinFactory>(QDBusConnection::sessionBus());
+        program = std::make_unique<IdeProgram>(box, *factory);
+        program->start();
+    }
+    ~AddinProcess() override
+    {
+        program.reset();
+        factory.reset();
+    }
+
+    AddinManager &manager() { return program->window().addinManager(); }
+    QAction *line(const QString &caption)
+    {
+        return program->window().addInsMenuAction({kSubmenu, caption});
+    }
+    static qint64 serverPid()
+    {
+        const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid(
+            QStringLiteral("twSnipvault32.twSnip"));
+        return pid.isValid() ? qint64(pid.value()) : 0;
+    }
+    QStringList shownTexts() const
+    {
+        QStringList texts;
+        for (const auto &shown : box.shown())
+            texts.append(shown.text);
+        return texts;
+    }
+
+    test::TestEnvironment env;
+    ScriptedMessageBox box;
+    bool registered = false;
+    std::unique_ptr<BusAddinFactory> factory;
+    std::unique_ptr<IdeProgram> program;
+};
+
+TEST_F(AddinProcess, LoadsTheAddinInItsOwnProcessWhichEndsWhenUnloaded)
+{
+    ASSERT_TRUE(registered);
+    ASSERT_TRUE(manager().load(kProgId)) << shownTexts().join(u'\n').toStdString();
+    const qint64 pid = serverPid();
+    ASSERT_TRUE(running(pid));
+    EXPECT_NE(pid, QCoreApplication::applicationPid());
+    QAction *submenu = program->window().addInsMenuAction({kSubmenu});
+    ASSERT_NE(submenu, nullptr);
+    ASSERT_NE(submenu->menu(), nullptr);
+    EXPECT_EQ(captions(*submenu->menu()),
+              (QStringList{"Insert Code...", "CodeBlocks...", "Options...", "About..."}));
+
+    manager().unload(kProgId);
+    EXPECT_EQ(program->window().addInsMenuAction({kSubmenu}), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !running(pid); }, 20000));
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'\n').toStdString();
+    EXPECT_EQ(factory->bus().exportedCount(), 0u);
+}
+
+// Another client uses the exchange class by ProgID: the slots behave as in one process, and
+// Null, Empty and a missing default stay apart on the way.
+TEST_F(AddinProcess, AClientUsesTheExchangeAcrossTheProcessBoundary)
+{
+    ASSERT_TRUE(registered);
+    const QString name = QStringLiteral("exchange client");
+    qint64 pid = 0;
+    {
+        AutomationBus client(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name));
+        const auto ex = client.create(QStringLiteral("twSnipvault32.QIexChange"));
+        ASSERT_TRUE(ex);
+        EXPECT_EQ(ex->interfaceName(), QStringLiteral("twSnipvault32.QIexChange"));
+        pid = QDBusConnection::sessionBus()
+                  .interface()
+                  ->servicePid(QStringLiteral("twSnipvault32.QIexChange"))
+                  .value();
+        ASSERT_TRUE(running(pid));
+
+        ex->call(QStringLiteral("setSlot"), {Variant(QStringLiteral("Null")), Variant::null()});
+        ex->call(QStringLiteral("setSlot"), {Variant(QStringLiteral("Empty")), Variant()});
+        ex->call(QStringLiteral("setSlot"),
+                 {Variant(QStringLiteral("Text")), Variant(QStringLiteral("x"))});
+        EXPECT_EQ(ex->get(QStringLiteral("Count")), Variant(std::int32_t(3)));
+        const Variant null = ex->call(QStringLiteral("getSlot"), {Variant(QStringLiteral("NULL")),
+                                                                  Variant(5), Variant(false)});
+        EXPECT_TRUE(null.isNull());
+        const Variant empty = ex->call(QStringLiteral("getSlot"), {Variant(QStringLiteral("empty")),
+                                                                   Variant(5), Variant(false)});
+        EXPECT_TRUE(empty.isEmpty());
+        // A missing default gives Empty and stores nothing; a given one is left behind.
+        EXPECT_TRUE(
+            ex->call(QStringLiteral("getSlot"), {Variant(QStringLiteral("absent"))}).isEmpty());
+        EXPECT_EQ(ex->get(QStringLiteral("Count")), Variant(std::int32_t(3)));
+        EXPECT_EQ(
+            ex->call(QStringLiteral("getSlot"), {Variant(QStringLiteral("left")), Variant(7)}),
+            Variant(7));
+        EXPECT_EQ(ex->get(QStringLiteral("Count")), Variant(std::int32_t(4)));
+        // Taken out when read without clearing turned off.
+        EXPECT_EQ(
+            ex->call(QStringLiteral("getSlot"), {Variant(QStringLiteral("text")), Variant(0)}),
+            Variant(QStringLiteral("x")));
+        EXPECT_EQ(ex->get(QStringLiteral("Count")), Variant(std::int32_t(3)));
+        ex->call(QStringLiteral("EmptySlot"), {Variant(std::int16_t(1))});
+        ex->call(QStringLiteral("EmptySlot"), {Variant(QStringLiteral("not there"))});
+        EXPECT_EQ(ex->get(QStringLiteral("Count")), Variant(std::int32_t(2)));
+        ex->call(QStringLiteral("MakeEmpty"));
+        EXPECT_EQ(ex->get(QStringLiteral("Count")), Variant(std::int32_t(0)));
+        EXPECT_EQ(test::errorNumberOf([&] { ex->call(QStringLiteral("NoSuchMember")); }), 438);
+    }
+    // The client gone, nothing holds an object of the server: it ends.
+    QDBusConnection::disconnectFromBus(name);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !running(pid); }, 20000));
+}
+
+TEST_F(AddinProcess, AnUnknownProgIdIsToldAndNothingIsLeftRunning)
+{
+    ASSERT_TRUE(registered);
+    EXPECT_FALSE(manager().load(QStringLiteral("twSnipvault32.NoSuchClass")));
+    ASSERT_EQ(box.shown().size(), 1u);
+    EXPECT_EQ(box.shown()[0].text,
+              QStringLiteral("The add-in 'twSnipvault32.NoSuchClass' could not be loaded:\r\n"
+                             "Error 429 - ActiveX component can't create object: no server is "
+                             "registered for 'twSnipvault32.NoSuchClass' (The name "
+                             "twSnipvault32.NoSuchClass was not provided by any .service files)"));
+    EXPECT_EQ(serverPid(), 0);
+}
+
+// The add-in killed while the IDE waits for a click's command: the click ends with the error of
+// an unavailable server, a second click meanwhile was refused, the add-in is unloaded, and it
+// loads again.
+TEST_F(AddinProcess, TheAddinKilledDuringACallLeavesTheIdeUsable)
+{
+    ASSERT_TRUE(registered);
+    ASSERT_TRUE(manager().load(kProgId));
+    const qint64 pid = serverPid();
+    ASSERT_TRUE(running(pid));
+    const QString unique = QDBusConnection::sessionBus()
+                               .interface()
+                               ->serviceOwner(QStringLiteral("twSnipvault32.twSnip"))
+                               .value();
+    QAction *insertCode = line(kInsertCode);
+    ASSERT_NE(insertCode, nullptr);
+    // While the add-in shows its dialog (unseen here), the IDE stays responsive: a second click
+    // is refused, then the add-in dies.
+    QTimer::singleShot(300, [&] {
+        insertCode->trigger();
+        ::kill(pid_t(pid), SIGKILL);
+    });
+    insertCode->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box.shown().size() >= 3; }, 20000))
+        << shownTexts().join(u'\n').toStdString();
+    EXPECT_EQ(shownTexts(),
+              (QStringList{
+                  QStringLiteral("The add-in command 'Insert Code...' ended with an error:\r\n"
+                                 "Error 440 - Automation error (VBIDE.MenuEventSink is still busy "
+                                 "with an earlier call and refused this one; try again when it has "
+                                 "finished)"),
+                  QStringLiteral("The add-in command 'Insert Code...' ended with an error:\r\n"
+                                 "Error 462 - The remote server machine does not exist or is "
+                                 "unavailable (%1 has left the bus)")
+                      .arg(unique),
+                  QStringLiteral("The add-in 'twSnipvault32.twSnip' has ended unexpectedly and was "
+                                 "unloaded; load it again with the Add-In Manager."),
+              }));
+    EXPECT_TRUE(manager().loaded().isEmpty());
+    EXPECT_EQ(program->window().addInsMenuAction({kSubmenu}), nullptr);
+
+    box.clear();
+    ASSERT_TRUE(manager().load(kProgId)) << shownTexts().join(u'\n').toStdString();
+    const qint64 again = serverPid();
+    EXPECT_TRUE(running(again));
+    EXPECT_NE(again, pid);
+    EXPECT_NE(line(kInsertCode), nullptr);
+    manager().unload(kProgId);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !running(again); }, 20000));
+}
+
+} // namespace
+} // namespace tw::host
