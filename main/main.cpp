@@ -2,7 +2,9 @@
 #include "data/StarterLibrary.h"
 #include "lib/FileExists.h"
 #include "main/AutomationServer.h"
+#include "main/ServerRegistration.h"
 #include "main/basTwSnipMain.h"
+#include "platform/automation/dbus/ServiceFiles.h"
 #include "platform/profile/SettingsStore.h"
 #include "platform/runtime/PlatformError.h"
 #include "platform/runtime/QtMessageBox.h"
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -31,10 +34,24 @@ std::unique_ptr<QCoreApplication> createApplication(int &argc, char **argv)
     return std::make_unique<QApplication>(argc, argv);
 }
 
+// The session bus starts the server of the add-in's classes from the files that registration
+// writes; a plain start renews them, quietly, so that a moved executable is found again. A
+// failure is told but does not stop the start.
+void registerServerQuietly()
+{
+    try {
+        tw::ServerRegistration::registerServer(QCoreApplication::applicationFilePath());
+    } catch (...) {
+        std::fprintf(stderr, "twsnipvault32: cannot register the automation server: %s\n",
+                     qPrintable(tw::caughtError().description()));
+    }
+}
+
 // Every start makes sure that VB.INI lists the add-in.
 int start(int argc, char **argv)
 {
     const auto app = createApplication(argc, argv);
+    registerServerQuietly();
     tw::QtMessageBox box;
     tw::basTwSnipMain::Main(box);
     return 0;
@@ -96,6 +113,49 @@ int useLibrary(int argc, char **argv)
     }
 }
 
+// Writes the service files through which the session bus starts the server of each class.
+int regServer(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fputs("Usage: twsnipvault32 --regserver\n", stderr);
+        return 2;
+    }
+    const QCoreApplication app(argc, argv);
+    try {
+        const QStringList written =
+            tw::ServerRegistration::registerServer(QCoreApplication::applicationFilePath());
+        std::printf("Registered the automation server: wrote %s\n",
+                    qPrintable(written.join(QStringLiteral(", "))));
+        return 0;
+    } catch (...) {
+        std::fprintf(stderr, "twsnipvault32: %s\n", qPrintable(tw::caughtError().description()));
+        return 1;
+    }
+}
+
+// Removes those service files.
+int unregServer(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fputs("Usage: twsnipvault32 --unregserver\n", stderr);
+        return 2;
+    }
+    const QCoreApplication app(argc, argv);
+    try {
+        const QStringList removed = tw::ServerRegistration::unregisterServer();
+        if (removed.isEmpty())
+            std::printf("The automation server was not registered: %s holds none of its files\n",
+                        qPrintable(tw::ServiceFiles::folder()));
+        else
+            std::printf("Unregistered the automation server: removed %s\n",
+                        qPrintable(removed.join(QStringLiteral(", "))));
+        return 0;
+    } catch (...) {
+        std::fprintf(stderr, "twsnipvault32: %s\n", qPrintable(tw::caughtError().description()));
+        return 1;
+    }
+}
+
 struct Command
 {
     const char *name;
@@ -111,6 +171,8 @@ constexpr Command kCommands[] = {
     {"--use-library", "<folder>", "make the add-in use the library in the folder", useLibrary},
     {"--automation-server", "", "serve automation clients (the session bus starts it so)",
      tw::runAutomationServer},
+    {"--regserver", "", "register the automation server with the session bus", regServer},
+    {"--unregserver", "", "remove that registration", unregServer},
     {"--help", "", "show this help", help},
 };
 
@@ -118,10 +180,13 @@ void printUsage(std::FILE *out)
 {
     std::fputs("Usage: twsnipvault32 [command]\n\n"
                "Without a command: makes sure that VB.INI lists the add-in in [Add-Ins32],\n"
-               "telling the user when the line had to be added.\n\nCommands:\n",
+               "telling the user when the line had to be added, and renews the registration\n"
+               "of the automation server as --regserver does.\n\nCommands:\n",
                out);
-    for (const Command &command : kCommands)
-        std::fprintf(out, "  %s %-20s %s\n", command.name, command.arguments, command.summary);
+    for (const Command &command : kCommands) {
+        const std::string usage = std::string(command.name) + ' ' + command.arguments;
+        std::fprintf(out, "  %-28s %s\n", usage.c_str(), command.summary);
+    }
 }
 
 int help(int, char **)
