@@ -5,6 +5,7 @@
 #include "host/addins/AddinManager.h"
 #include "host/addins/BusAddinFactory.h"
 #include "host/ui/IdeMainWindow.h"
+#include "platform/automation/dbus/ActivationEnvironment.h"
 #include "platform/automation/dbus/AutomationBus.h"
 #include "platform/profile/PrivateProfile.h"
 #include "platform/profile/SettingsStore.h"
@@ -128,7 +129,11 @@ TEST_F(AddinProcess, AClientUsesTheExchangeAcrossTheProcessBoundary)
     const QString name = QStringLiteral("exchange client");
     qint64 pid = 0;
     {
-        AutomationBus client(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name));
+        QDBusConnection connection =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+        // The server started for this client sees this test's profile folders.
+        ASSERT_EQ(updateActivationEnvironment(connection, activationVariables()), QString());
+        AutomationBus client(connection);
         const auto ex = client.create(QStringLiteral("twSnipvault32.QIexChange"));
         ASSERT_TRUE(ex);
         EXPECT_EQ(ex->interfaceName(), QStringLiteral("twSnipvault32.QIexChange"));
@@ -151,7 +156,8 @@ TEST_F(AddinProcess, AClientUsesTheExchangeAcrossTheProcessBoundary)
         EXPECT_TRUE(empty.isEmpty());
         // A missing default gives Empty and stores nothing; a given one is left behind.
         EXPECT_TRUE(
-            ex->call(QStringLiteral("getSlot"), {Variant(QStringLiteral("absent"))}).isEmpty());
+            ex->call(QStringLiteral("getSlot"),
+                                 {Variant(QStringLiteral("absent")), Variant::missing()}).isEmpty());
         EXPECT_EQ(ex->get(QStringLiteral("Count")), Variant(std::int32_t(3)));
         EXPECT_EQ(
             ex->call(QStringLiteral("getSlot"), {Variant(QStringLiteral("left")), Variant(7)}),

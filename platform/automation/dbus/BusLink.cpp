@@ -48,17 +48,6 @@ private:
     int &m_count;
 };
 
-// The range of argument counts a member accepts: up to the last required parameter, up to all.
-std::pair<int, int> argumentRange(const MemberInfo &member)
-{
-    int required = 0;
-    for (std::size_t i = 0; i < member.parameters.size(); ++i) {
-        if (!member.parameters[i].optional)
-            required = int(i) + 1;
-    }
-    return {required, int(member.parameters.size())};
-}
-
 const MemberInfo *findMember(const std::vector<MemberInfo> &members, const QString &name,
                              InvokeKind kind)
 {
@@ -195,8 +184,10 @@ Variant BusLink::call(const ObjectAddress &address, const QString &member, Invok
     if (!slot)
         throw PlatformError(Err::ObjectDoesNotSupport);
     const MemberInfo target = *slot; // the cache may change while the call runs
-    const auto [minArgs, maxArgs] = argumentRange(target);
-    checkArguments(args, minArgs, maxArgs);
+    // Too many is refused here; a required one missing is the server's to say, as its
+    // dispatch may accept an omitted parameter that the type library declares.
+    if (args.size() > target.parameters.size())
+        throw PlatformError(Err::WrongArgumentCount);
     if (isBusy(peer))
         throw PlatformError(
             Err::AutomationError,
