@@ -67,7 +67,10 @@ int runAutomationServer(int argc, char **argv)
     vbide::carryIdeObjects(bus);
     // Out of every dialog and nested call at once: the process is done.
     QObject::connect(&bus, &AutomationBus::lastObjectReleased, &app,
-                     [] { QCoreApplication::exit(0); });
+                     [] {
+                         qCInfo(lcAddin) << "no client holds an object any more; the server ends";
+                         QCoreApplication::exit(0);
+                     });
     QString fault;
     if (!bus.serve(registry, servedProgIds(), &fault)) {
         std::fprintf(stderr, "twsnipvault32: cannot serve automation clients: %s\n",

@@ -157,13 +157,15 @@ server=$(dbus-send --print-reply=literal --dest=org.freedesktop.DBus /org/freede
     org.freedesktop.DBus.GetConnectionUnixProcessID string:twSnipvault32.twSnip | awk '{print $2}') ||
     fail "the add-in does not run in a process of its own"
 pids+=("$server")
+# A process that has ended may wait a while for the bus to collect it: it counts as ended.
+ended() { [[ ! -e /proc/$1/status ]] || grep -q '^State:[[:space:]]*Z' "/proc/$1/status"; }
 open_insert_code
 kill -9 "$idepid"
 for _ in $(seq 10); do
-    kill -0 "$server" 2>/dev/null || break
+    ended "$server" && break
     sleep 0.1
 done
-! kill -0 "$server" 2>/dev/null || fail "the add-in's process $server outlived the IDE by more than a second"
+ended "$server" || fail "the add-in's process $server outlived the IDE by more than a second"
 gone "Insert Code" || fail "the Insert Code dialog stayed on the screen"
 
 # Every screenshot shows something: more than a handful of colours.

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QFile>
 #include <QMenu>
 #include <QProcess>
 #include <QTimer>
@@ -34,9 +35,17 @@ const QString kProgId = QStringLiteral("twSnipvault32.twSnip");
 const QString kSubmenu = QStringLiteral("Tarrowind Snipvault");
 const QString kInsertCode = QStringLiteral("Insert Code...");
 
+// A process that has ended but waits for the bus to collect it counts as ended.
 bool running(qint64 pid)
 {
-    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (pid <= 0 || !status.open(QIODevice::ReadOnly))
+        return false;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith("State:"))
+            return !line.contains('Z');
+    }
+    return true;
 }
 
 QStringList captions(const QMenu &menu)
