@@ -164,9 +164,9 @@ TEST_F(AddinProcess, AClientUsesTheExchangeAcrossTheProcessBoundary)
                                                                    Variant(5), Variant(false)});
         EXPECT_TRUE(empty.isEmpty());
         // A missing default gives Empty and stores nothing; a given one is left behind.
-        EXPECT_TRUE(
-            ex->call(QStringLiteral("getSlot"),
-                                 {Variant(QStringLiteral("absent")), Variant::missing()}).isEmpty());
+        EXPECT_TRUE(ex->call(QStringLiteral("getSlot"),
+                             {Variant(QStringLiteral("absent")), Variant::missing()})
+                        .isEmpty());
         EXPECT_EQ(ex->get(QStringLiteral("Count")), Variant(std::int32_t(3)));
         EXPECT_EQ(
             ex->call(QStringLiteral("getSlot"), {Variant(QStringLiteral("left")), Variant(7)}),

@@ -1,6 +1,6 @@
 #include "platform/automation/ArgumentText.h"
 
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 #include "platform/automation/Dispatch.h"
 #include "support/ErrorMatchers.h"
 

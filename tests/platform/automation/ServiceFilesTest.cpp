@@ -1,6 +1,6 @@
 #include "platform/automation/dbus/ServiceFiles.h"
 
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 #include "support/ErrorMatchers.h"
 #include "support/PrivateBus.h"
 #include "support/TestEnvironment.h"

@@ -1,5 +1,5 @@
 #include "platform/automation/dbus/TypeLibraryXml.h"
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 #include "support/ErrorMatchers.h"
 
 #include <QXmlStreamReader>

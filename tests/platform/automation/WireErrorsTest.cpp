@@ -1,5 +1,5 @@
 #include "PeerLink.h"
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 
 #include "platform/automation/dbus/WireErrors.h"
 

@@ -1,6 +1,6 @@
 #include "platform/ide/remote/IdeDispatch.h"
 
-#include "../automation/QStringPrinter.h"
+#include "support/QStringPrinter.h"
 #include "IdeFakes.h"
 #include "support/ErrorMatchers.h"
 

@@ -1,6 +1,6 @@
 #include "platform/ide/remote/IdeProxies.h"
 
-#include "../automation/QStringPrinter.h"
+#include "support/QStringPrinter.h"
 #include "IdeFakes.h"
 #include "platform/ide/remote/IdeTypeLibrary.h"
 #include "support/ErrorMatchers.h"

@@ -1,7 +1,7 @@
 // The IDE's objects reached from "another process": every call of the add-in's side goes through
 // a typed proxy, a loopback that carries objects as the bus does, and the dispatch wrapper of the
 // host's object, and back.
-#include "../automation/QStringPrinter.h"
+#include "support/QStringPrinter.h"
 #include "IdeFakes.h"
 #include "Loopback.h"
 #include "platform/ide/remote/IdeDispatch.h"

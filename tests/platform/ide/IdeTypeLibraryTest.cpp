@@ -1,6 +1,6 @@
 #include "platform/ide/remote/IdeTypeLibrary.h"
 
-#include "../automation/QStringPrinter.h"
+#include "support/QStringPrinter.h"
 #include "IdeFakes.h"
 #include "platform/automation/dbus/TypeLibraryXml.h"
 #include "platform/ide/remote/IdeDispatch.h"
