@@ -4,6 +4,7 @@
 #include "platform/runtime/PlatformError.h"
 
 #include <QByteArray>
+#include <QLocale>
 
 #include <algorithm>
 #include <charconv>
@@ -219,6 +220,19 @@ QString objectText(const ObjectRef &object)
     return name.isEmpty() ? QStringLiteral("<object>") : QStringLiteral("<object %1>").arg(name);
 }
 
+// A Double as the runtime writes it, to 15 digits; near the end of the range those can round
+// beyond it, and the value is written with the digits that read back exactly instead.
+QString doubleText(const Variant &value)
+{
+    const QString text = value.toText();
+    try {
+        parseArgument(text);
+        return text;
+    } catch (const PlatformError &) {
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest).toUpper();
+    }
+}
+
 // Whether a String printed as it is reads back as the same String.
 bool readsBackAsItself(const QString &text)
 {
@@ -257,10 +271,11 @@ QString formatResult(const Variant &value)
         const QString text = value.toText();
         return readsBackAsItself(text) ? text : quotedLiteral(text);
     }
+    case Variant::Type::Double:
+        return doubleText(value);
     case Variant::Type::Boolean:
     case Variant::Type::Integer:
     case Variant::Type::Long:
-    case Variant::Type::Double:
         break;
     }
     return value.toText();

@@ -16,7 +16,8 @@ namespace tw {
 // Error 6 for a number out of its type's range.
 Variant parseArgument(const QString &text);
 
-// How the client prints a result: numbers in C locale as the runtime writes them, True/False,
+// How the client prints a result: numbers in C locale as the runtime writes them (a Double that
+// would not read back from its 15 digits with all the digits it needs), True/False,
 // Null, Empty, Missing, Nothing, an object as "<object INTERFACE>". A String is printed as it
 // is, unless parseArgument would read it as something else ("007", "True", a quoted word): then
 // it is quoted as a String literal, so that a result can be given back as an argument.

@@ -168,20 +168,32 @@ private:
     {
         InterfaceInfo info{attribute("name"), {}};
         const bool ours = !isProtocolInterface(info.name);
+        // What is read must be what the generator can write: names D-Bus allows, no two
+        // methods that dispatch, which ignores case, would take for one.
+        if (ours && !isValidInterfaceName(info.name))
+            fail(QStringLiteral("\"%1\" is not a D-Bus interface name").arg(info.name));
+        QSet<QString> seen;
         while (m_xml.readNextStartElement()) {
             if (ours && m_xml.name() == u"method")
-                info.members.push_back(readMethod(info.name));
+                info.members.push_back(readMethod(info.name, seen));
             else
                 m_xml.skipCurrentElement();
         }
         return info;
     }
 
-    MemberInfo readMethod(const QString &interfaceName)
+    MemberInfo readMethod(const QString &interfaceName, QSet<QString> &seen)
     {
         // Faults of the method as a whole point at its start tag.
         const Position start{m_xml.lineNumber(), m_xml.columnNumber()};
         const QString wireName = attribute("name");
+        if (!isValidMemberName(wireName))
+            fail(QStringLiteral("\"%1\" of %2 is not a D-Bus method name")
+                     .arg(wireName, interfaceName));
+        if (seen.contains(wireName.toLower()))
+            fail(QStringLiteral("method %1 of %2 is there twice, letter case aside")
+                     .arg(wireName, interfaceName));
+        seen.insert(wireName.toLower());
         MemberInfo member;
         std::optional<InvokeKind> kind;
         QStringList outArgs;

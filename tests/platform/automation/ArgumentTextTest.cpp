@@ -198,6 +198,11 @@ const FormatCase kFormatCases[] = {
     {"LargeDouble", Variant(1e20), QStringLiteral("1E+20")},
     {"SmallDouble", Variant(-2.5e-7), QStringLiteral("-2.5E-7")},
     {"FifteenDigits", Variant(0.1 + 0.2), QStringLiteral("0.3")},
+    // Fifteen digits of the largest Double round beyond the range: all its digits are written.
+    {"LargestDouble", Variant(std::numeric_limits<double>::max()),
+     QStringLiteral("1.7976931348623157E+308")},
+    {"LargestNegativeDouble", Variant(-std::numeric_limits<double>::max()),
+     QStringLiteral("-1.7976931348623157E+308")},
     {"Text", Variant(QStringLiteral("hello world")), QStringLiteral("hello world")},
     {"EmptyText", Variant(QString()), QString()},
     {"TextOfANumber", Variant(QStringLiteral("007")), QStringLiteral("\"007\"")},

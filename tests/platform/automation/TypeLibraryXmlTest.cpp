@@ -181,6 +181,24 @@ TEST(TypeLibraryXml, MalformedDocumentsAreAutomationErrorsThatSayWhere)
          "</method></interface></node>",
          "Automation error: type library, line 1, column 45: method M: out arguments () instead "
          "of (result)"},
+        // What reads must be what the generator can write again.
+        {"InterfaceNameNotDBus", "<node><interface name=\"twSnip\"></interface></node>",
+         "Automation error: type library, line 1, column 31: \"twSnip\" is not a D-Bus interface "
+         "name"},
+        {"MethodNameNotDBus",
+         "<node><interface name=\"a.B\"><method name=\"Get-It\">"
+         "<annotation name=\"org.tarrowind.Snipvault.Member\" value=\"Get-It\"/>"
+         "<annotation name=\"org.tarrowind.Snipvault.Kind\" value=\"Method\"/>"
+         "</method></interface></node>",
+         "Automation error: type library, line 1, column 50: \"Get-It\" of a.B is not a D-Bus "
+         "method name"},
+        {"MethodTwiceLetterCaseAside",
+         "<node><interface name=\"a.B\"><method name=\"M\">"
+         "<annotation name=\"org.tarrowind.Snipvault.Member\" value=\"M\"/>"
+         "<annotation name=\"org.tarrowind.Snipvault.Kind\" value=\"Method\"/>"
+         "</method><method name=\"m\"/></interface></node>",
+         "Automation error: type library, line 1, column 197: method m of a.B is there twice, "
+         "letter case aside"},
     };
     for (const BadCase &c : cases) {
         SCOPED_TRACE(c.name);
