@@ -5,8 +5,9 @@
 #
 # Without an argument: twsnip-ide from PATH, else the build tree's build/host/twsnip-ide. The
 # copy lives in ${XDG_DATA_HOME:-~/.local/share}/Tarrowind Snipvault/Sample, so the code blocks a
-# user inserts and saves never touch the source tree. Without a display, twsnip-ide says how to
-# run it (under Xvfb, for example) and exits with status 3.
+# user inserts and saves never touch the source tree. Without a session bus it starts one for
+# the IDE (the add-in runs in its own process, started by the bus). Without a display,
+# twsnip-ide says how to run it (under Xvfb, for example) and exits with status 3.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -30,5 +31,11 @@ if [[ ! -e "$project/Sample.vbp" ]]; then
     mkdir -p "$project"
     cp "$samples"/*.vbp "$samples"/*.bas "$samples"/*.cls "$samples"/*.frm "$project/"
     echo "run-ide.sh: copied the sample project to $project"
+fi
+# The add-in runs in its own process, which the session bus starts; without a session bus the
+# IDE gets one of its own for as long as it runs.
+runtime="${XDG_RUNTIME_DIR:-/run/user/$(id -u)}"
+if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" && ! -S "$runtime/bus" ]]; then
+    exec dbus-run-session -- "$ide" "$project/Sample.vbp"
 fi
 exec "$ide" "$project/Sample.vbp"

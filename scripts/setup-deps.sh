@@ -7,8 +7,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth libxtst-dev x11-utils xdotool imagemagick
-    # the private session bus of the automation tests
-    dbus-daemon
+    # the session bus that starts the add-in's process (also private in the tests), dbus-send
+    dbus-daemon dbus-bin
     fonts-dejavu-core
     # scripts/fuzz.sh: clang, and libFuzzer (libclang_rt.fuzzer, in libclang-rt-N-dev)
     clang libclang-rt-dev

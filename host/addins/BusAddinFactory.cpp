@@ -8,7 +8,7 @@
 
 #include <QDBusError>
 
-#include <set>
+#include <QTimer>
 
 namespace tw::host {
 
@@ -18,7 +18,18 @@ BusAddinFactory::BusAddinFactory(const QDBusConnection &connection)
     vbide::carryIdeObjects(*m_bus);
     QObject::connect(
         m_bus.get(), &AutomationBus::peerVanished, m_bus.get(),
-        [this](const QString &) { addinEnded(); }, Qt::QueuedConnection);
+        [this](const QString &peer) { reportEnded(peer); }, Qt::QueuedConnection);
+}
+
+// After the call that was waiting for the add-in has ended with its own error, so that the user
+// reads first what failed, then that the add-in was unloaded.
+void BusAddinFactory::reportEnded(const QString &peer)
+{
+    if (m_bus->isWaitingFor(peer)) {
+        QTimer::singleShot(10, m_bus.get(), [this, peer] { reportEnded(peer); });
+        return;
+    }
+    addinEnded();
 }
 
 BusAddinFactory::~BusAddinFactory() = default;

@@ -27,6 +27,8 @@ public:
     AutomationBus &bus() { return *m_bus; }
 
 private:
+    void reportEnded(const QString &peer);
+
     QDBusConnection m_connection;
     std::unique_ptr<AutomationBus> m_bus;
     bool m_environmentSent = false;

@@ -12,6 +12,7 @@
 #include "platform/runtime/MessageBox.h"
 #include "support/DatabaseFixtures.h"
 #include "support/ErrorMatchers.h"
+#include "support/QStringPrinter.h"
 #include "support/TestEnvironment.h"
 
 #include <QAction>

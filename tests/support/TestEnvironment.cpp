@@ -18,6 +18,10 @@ TestEnvironment::TestEnvironment()
     set("TEMP", std::nullopt);
     set("TMP", std::nullopt);
     set("TMPDIR", tempFolder());
+    // Registration writes D-Bus service files there. Under a private bus of the test's own the
+    // bus reads them from the folder it was started with, which stays.
+    if (qEnvironmentVariable("TW_TEST_PRIVATE_BUS") != QLatin1String("1"))
+        set("XDG_DATA_HOME", root() + QStringLiteral("/data"));
 }
 
 TestEnvironment::~TestEnvironment()

@@ -9,8 +9,9 @@
 
 namespace tw::test {
 
-// Points every per-user folder the system reads (XDG_CONFIG_HOME, WINDIR, TEMP, TMPDIR) into a
-// fresh temporary directory for the lifetime of the object and restores the old values after.
+// Points every per-user folder the system reads (XDG_CONFIG_HOME, XDG_DATA_HOME, WINDIR, TEMP,
+// TMPDIR) into a fresh temporary directory for the lifetime of the object and restores the old
+// values after.
 class TestEnvironment
 {
 public:

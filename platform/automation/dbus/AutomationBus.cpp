@@ -123,6 +123,11 @@ bool AutomationBus::isBusy(const QString &peer) const
     return m_link->isBusy(peer);
 }
 
+bool AutomationBus::isWaitingFor(const QString &peer) const
+{
+    return m_link->isWaitingFor(peer);
+}
+
 const InterfaceInfo &AutomationBus::interfaceInfo(const ObjectAddress &address)
 {
     return m_link->interfaceInfo(address);

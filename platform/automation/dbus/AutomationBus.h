@@ -65,8 +65,10 @@ public:
     std::size_t exportedCount() const;
     // Whether the peer has left the bus since this process used or served it.
     bool hasLeft(const QString &peer) const;
-    // Whether a call into the peer is in flight.
+    // Whether a call into the peer is in flight that is not serving a call of the peer's.
     bool isBusy(const QString &peer) const;
+    // Whether any call into the peer waits for its answer.
+    bool isWaitingFor(const QString &peer) const;
     // The interface's type information of an object of a peer (introspected once per peer and
     // interface).
     const InterfaceInfo &interfaceInfo(const ObjectAddress &address);

@@ -98,6 +98,12 @@ bool BusLink::isBusy(const QString &peer) const
     return found != m_traffic.end() && found->second.outgoing > found->second.incoming;
 }
 
+bool BusLink::isWaitingFor(const QString &peer) const
+{
+    const auto found = m_traffic.find(peer);
+    return found != m_traffic.end() && found->second.outgoing > 0;
+}
+
 // ---- client side ----
 
 std::shared_ptr<DispatchObject> BusLink::create(const QString &progId)
@@ -448,7 +454,7 @@ void BusLink::peerGone(const QString &peer)
 {
     m_gone.insert(peer);
     m_watched.erase(peer);
-    m_traffic.erase(peer);
+    // m_traffic stays: a call into the peer may still wait for its error, counted there.
     for (auto it = m_interfaces.begin(); it != m_interfaces.end();) {
         if (it->first.startsWith(peer + u'\n'))
             it = m_interfaces.erase(it);

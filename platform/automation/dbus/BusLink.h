@@ -52,6 +52,7 @@ public:
     const InterfaceInfo &interfaceInfo(const ObjectAddress &address);
     void giveBack(const ObjectAddress &address, quint32 count, const RemoteObject *proxy);
     bool isBusy(const QString &peer) const;
+    bool isWaitingFor(const QString &peer) const;
     bool hasLeft(const QString &peer) const { return m_gone.count(peer) != 0; }
 
     // Server side: answers a call that reached an object of this process.
