@@ -1,6 +1,7 @@
 #include "main/AutomationServer.h"
 
 #include "main/AddinModule.h"
+#include "main/ServerRegistration.h"
 #include "main/basTwSnipMain.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/dbus/AutomationBus.h"
@@ -24,13 +25,6 @@ namespace {
 
 // A server that no client uses ends after this long.
 constexpr int kIdleStartMs = 10000;
-
-const QStringList &servedProgIds()
-{
-    static const QStringList ids{QStringLiteral("twSnipvault32.twSnip"),
-                                 QStringLiteral("twSnipvault32.QIexChange")};
-    return ids;
-}
 
 } // namespace
 
@@ -65,14 +59,20 @@ int runAutomationServer(int argc, char **argv)
     addin.registerClasses(registry);
     AutomationBus bus(connection);
     vbide::carryIdeObjects(bus);
-    // Out of every dialog and nested call at once: the process is done.
-    QObject::connect(&bus, &AutomationBus::lastObjectReleased, &app,
-                     [] {
-                         qCInfo(lcAddin) << "no client holds an object any more; the server ends";
-                         QCoreApplication::exit(0);
-                     });
+    // The last object given back: the names go first, so that a client asking now starts a fresh
+    // server; one whose request came in before stays served. Then out of every dialog and
+    // nested call at once: the process is done.
+    QObject::connect(&bus, &AutomationBus::lastObjectReleased, &app, [&bus] {
+        bus.withdraw();
+        QTimer::singleShot(0, &bus, [&bus] {
+            if (bus.exportedCount() == 0) {
+                qCInfo(lcAddin) << "no client holds an object any more; the server ends";
+                QCoreApplication::exit(0);
+            }
+        });
+    });
     QString fault;
-    if (!bus.serve(registry, servedProgIds(), &fault)) {
+    if (!bus.serve(registry, ServerRegistration::creatableClasses(), &fault)) {
         std::fprintf(stderr, "twsnipvault32: cannot serve automation clients: %s\n",
                      qPrintable(fault));
         return 1;

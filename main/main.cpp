@@ -3,6 +3,7 @@
 #include "lib/FileExists.h"
 #include "main/AutomationServer.h"
 #include "main/ServerRegistration.h"
+#include "main/TypeLibraryFile.h"
 #include "main/basTwSnipMain.h"
 #include "platform/automation/dbus/ServiceFiles.h"
 #include "platform/profile/SettingsStore.h"
@@ -12,6 +13,7 @@
 #include "platform/system/PathSeparator.h"
 
 #include <QDir>
+#include <QSaveFile>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -114,6 +116,36 @@ int useLibrary(int argc, char **argv)
 }
 
 // Writes the service files through which the session bus starts the server of each class.
+// Writes the type library to the file named, or to standard output.
+int typeLibrary(int argc, char **argv)
+{
+    if (argc > 3) {
+        std::fputs("Usage: twsnipvault32 --type-library [file]\n", stderr);
+        return 2;
+    }
+    // The classes are made but never shown: no display is needed.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QApplication app(argc, argv);
+    try {
+        const QByteArray xml = tw::typeLibraryXml().toUtf8();
+        if (argc == 2) {
+            std::fwrite(xml.constData(), 1, std::size_t(xml.size()), stdout);
+            return 0;
+        }
+        const QString path = QString::fromLocal8Bit(argv[2]);
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size() || !file.commit()) {
+            std::fprintf(stderr, "twsnipvault32: cannot write the type library %s: %s\n",
+                         qPrintable(path), qPrintable(file.errorString()));
+            return 1;
+        }
+        return 0;
+    } catch (...) {
+        std::fprintf(stderr, "twsnipvault32: %s\n", qPrintable(tw::caughtError().description()));
+        return 1;
+    }
+}
+
 int regServer(int argc, char **argv)
 {
     if (argc != 2) {
@@ -173,6 +205,8 @@ constexpr Command kCommands[] = {
      tw::runAutomationServer},
     {"--regserver", "", "register the automation server with the session bus", regServer},
     {"--unregserver", "", "remove that registration", unregServer},
+    {"--type-library", "[file]", "write the classes' type library (introspection XML)",
+     typeLibrary},
     {"--help", "", "show this help", help},
 };
 

@@ -7,6 +7,7 @@
 #include "host/ui/IdeMainWindow.h"
 #include "platform/automation/dbus/ActivationEnvironment.h"
 #include "platform/automation/dbus/AutomationBus.h"
+#include "platform/automation/dbus/TypeLibraryXml.h"
 #include "platform/profile/PrivateProfile.h"
 #include "platform/profile/SettingsStore.h"
 #include "platform/runtime/MessageBox.h"
@@ -188,6 +189,25 @@ TEST_F(AddinProcess, AClientUsesTheExchangeAcrossTheProcessBoundary)
     // The client gone, nothing holds an object of the server: it ends.
     QDBusConnection::disconnectFromBus(name);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !running(pid); }, 20000));
+}
+
+// The type library shipped beside the executable is what the server publishes for each class.
+// The classes come one after the other from servers that end between them: one that has just
+// given up its last object must not take a new request for an object it can no longer serve.
+TEST_F(AddinProcess, TheShippedTypeLibraryIsWhatTheServerPublishes)
+{
+    ASSERT_TRUE(registered);
+    QFile file(QStringLiteral(TW_TYPE_LIBRARY));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << TW_TYPE_LIBRARY;
+    const std::vector<InterfaceInfo> shipped =
+        parseIntrospectionXml(QString::fromUtf8(file.readAll()));
+    ASSERT_EQ(shipped.size(), 2u);
+    for (const InterfaceInfo &info : shipped) {
+        const auto object = factory->bus().create(info.name);
+        ASSERT_TRUE(object) << info.name.toStdString();
+        EXPECT_EQ(object->interfaceName(), info.name);
+        EXPECT_EQ(object->memberInfo(), info.members) << info.name.toStdString();
+    }
 }
 
 TEST_F(AddinProcess, AnUnknownProgIdIsToldAndNothingIsLeftRunning)

@@ -104,8 +104,17 @@ bool AutomationBus::serve(const ClassRegistry &registry, const QStringList &prog
                               .arg(progId, reply.error().message());
             return false;
         }
+        m_servedNames.append(progId);
     }
     return true;
+}
+
+void AutomationBus::withdraw()
+{
+    QDBusConnectionInterface *bus = m_link->connection().interface();
+    for (const QString &progId : std::as_const(m_servedNames))
+        bus->unregisterService(progId);
+    m_servedNames.clear();
 }
 
 std::size_t AutomationBus::exportedCount() const

@@ -61,6 +61,9 @@ public:
     // Serves the classes of `registry` under each ProgID of `progIds` as a bus name; false (with
     // the reason in `fault`) when a name is owned by another process.
     bool serve(const ClassRegistry &registry, const QStringList &progIds, QString *fault);
+    // Gives up the names that serve(): a client that asks for one of the classes from now on
+    // gets a fresh server. The objects held stay reachable.
+    void withdraw();
     // Objects of this process that other processes hold.
     std::size_t exportedCount() const;
     // Whether the peer has left the bus since this process used or served it.
@@ -87,6 +90,7 @@ private:
     std::shared_ptr<BusLink> m_link;
     std::unique_ptr<Served> m_served;
     QDBusServiceWatcher *m_watcher; // owned as a child
+    QStringList m_servedNames;
 };
 
 } // namespace tw
