@@ -133,7 +133,7 @@ keys ctrl+s
 sleep 0.5
 grep -q "Public Function GetValue() As Variant" "$form" || fail "the paste did not reach $form"
 
-# 3. The About box and the Options dialog, for the record.
+# 3. The About box, the Options dialog and the CodeBlocks editor: every line of the submenu.
 focus_code
 keys alt+a
 keys Down Right Up Return
@@ -150,6 +150,14 @@ sleep 0.3
 shot 08-options
 keys Escape
 gone "Options" || fail "the Options dialog stayed open"
+focus_code
+keys alt+a
+keys Down Right Down Return
+window "CodeBlocks" >/dev/null || fail "the CodeBlocks editor did not open"
+sleep 0.3
+shot 09-codeblocks
+keys alt+o
+gone "CodeBlocks" || fail "the CodeBlocks editor stayed open"
 
 # 4. The IDE killed while a dialog of the add-in is open: the add-in's process notices, closes
 # its dialog and ends within a second.
