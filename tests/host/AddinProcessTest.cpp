@@ -63,11 +63,7 @@ class AddinProcess : public testing::Test
 protected:
     AddinProcess()
     {
-        const QString library = env.root() + QStringLiteral("/library");
-        test::createLibraryFile(library + QStringLiteral("/twsnip32.mdb"));
-        SettingsStore::write(QStringLiteral("Tarrowind Snipvault"), u"Settings", u"dbpath",
-                             library + QLatin1Char('/'));
-        PrivateProfile::writeString(u"Add-Ins32", kProgId, u"0", QStringLiteral("VB.INI"));
+        test::prepareAddinUser(env.root() + QStringLiteral("/library"));
 
         QProcess registration;
         registration.start(QStringLiteral(TW_ADDIN_EXECUTABLE), {QStringLiteral("--regserver")});

@@ -146,11 +146,7 @@ class EndToEnd : public testing::Test
 protected:
     EndToEnd()
     {
-        const QString library = env.root() + QStringLiteral("/library");
-        test::createLibraryFile(library + QStringLiteral("/twsnip32.mdb"));
-        SettingsStore::write(QStringLiteral("Tarrowind Snipvault"), u"Settings", u"dbpath",
-                             library + QLatin1Char('/'));
-        PrivateProfile::writeString(u"Add-Ins32", kProgId, u"0", QStringLiteral("VB.INI"));
+        test::prepareAddinUser(env.root() + QStringLiteral("/library"));
 
         const QDir samples(QStringLiteral(TW_SAMPLES_DIR));
         QDir().mkpath(projectFolder());

@@ -1,6 +1,8 @@
 #include "support/DatabaseFixtures.h"
 
 #include "data/StarterLibrary.h"
+#include "platform/profile/PrivateProfile.h"
+#include "platform/profile/SettingsStore.h"
 #include "support/BlockLibrary.h"
 
 #include <QDir>
@@ -65,6 +67,15 @@ int damageOnePage(const QString &path, DamagedPart part)
     EXPECT_TRUE(file.seek(qint64(page - 1) * pageSize));
     EXPECT_EQ(file.write(QByteArray(pageSize, '\x5a')), pageSize);
     return page;
+}
+
+void prepareAddinUser(const QString &folder)
+{
+    createLibraryFile(folder + QStringLiteral("/twsnip32.mdb"));
+    SettingsStore::write(QStringLiteral("Tarrowind Snipvault"), u"Settings", u"dbpath",
+                         folder + QLatin1Char('/'));
+    PrivateProfile::writeString(u"Add-Ins32", u"twSnipvault32.twSnip", u"0",
+                                QStringLiteral("VB.INI"));
 }
 
 } // namespace tw::test

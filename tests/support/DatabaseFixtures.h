@@ -7,6 +7,9 @@ namespace tw::test {
 // Creates a starter code block library at `path`, whose file name must be the one the system
 // looks for; the folder is created when missing.
 void createLibraryFile(const QString &path);
+// A user who has used the add-in before: a library in `folder` (created), the settings pointing
+// at it and VB.INI listing the add-in, not loaded at start-up.
+void prepareAddinUser(const QString &folder);
 
 } // namespace tw::test
 
