@@ -6,6 +6,8 @@
 //                               without reaching the server's code
 //   BM_MemberCall               the Count property of a QIexChange, read through AutomationBus
 //   BM_MemberCallWithArguments  setSlot(key, value) then getSlot(key): two calls an iteration
+// cpu_us is the processor time of a call in all three processes (this one, the bus daemon and the
+// server), every thread counted: unlike the time, it hardly moves with the machine's load.
 // Two more split the difference between the first two:
 //   BM_BarePingWithGui          the ping, waited for as the automation layer waits (the event
 //                               loop running, so that the peer can call back)
@@ -24,6 +26,8 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 
 #include <benchmark/benchmark.h>
 
@@ -48,14 +52,37 @@ struct ExchangeClient
                                 QStringLiteral("%1 came back as no remote object").arg(kExchange));
         exchange->get(QStringLiteral("Count")); // its interface introspected before any timing
         server = exchange->address().busName;
-        pid = qint64(connection.interface()->servicePid(kExchange).value());
+        const qint64 pid = qint64(connection.interface()->servicePid(kExchange).value());
+        // The bus daemon gives its own pid for its own name.
+        const qint64 daemon = qint64(
+            connection.interface()->servicePid(QStringLiteral("org.freedesktop.DBus")).value());
+        if (pid <= 0 || daemon <= 0)
+            throw PlatformError(Err::AutomationError,
+                                QStringLiteral("the bus gives no pid of the server or itself"));
+        processes = {QCoreApplication::applicationPid(), pid, daemon};
     }
 
     AutomationBus bus;
     std::shared_ptr<RemoteObject> exchange;
-    QString server; // the server's unique name
-    qint64 pid = 0;
+    QString server;                  // the server's unique name
+    std::vector<qint64> processes{}; // this one, the server, the bus daemon
 };
+
+// The processor time that the processes have used so far, in microseconds, every thread counted
+// (the scheduler's figure in nanoseconds).
+double cpuMicroseconds(const std::vector<qint64> &processes)
+{
+    double total = 0;
+    for (const qint64 pid : processes) {
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile schedstat(tasks.filePath(task + QStringLiteral("/schedstat")));
+            if (schedstat.open(QIODevice::ReadOnly))
+                total += schedstat.readAll().split(' ').value(0).toDouble() / 1e3;
+        }
+    }
+    return total;
+}
 
 void expectReply(const QDBusMessage &reply)
 {
@@ -64,8 +91,10 @@ void expectReply(const QDBusMessage &reply)
 }
 
 // Makes the call once an iteration; an error ends the benchmark with its description.
-void eachIteration(benchmark::State &state, const std::function<void()> &call)
+void eachIteration(benchmark::State &state, const std::vector<qint64> &processes,
+                   const std::function<void()> &call)
 {
+    const double cpuBefore = cpuMicroseconds(processes);
     for (auto _ : state) {
         try {
             call();
@@ -74,6 +103,8 @@ void eachIteration(benchmark::State &state, const std::function<void()> &call)
             break;
         }
     }
+    state.counters["cpu_us"] = benchmark::Counter(cpuMicroseconds(processes) - cpuBefore,
+                                                  benchmark::Counter::kAvgIterations);
 }
 
 void registerBenchmarks(ExchangeClient &client, const QDBusConnection &connection)
@@ -101,7 +132,7 @@ void registerBenchmarks(ExchangeClient &client, const QDBusConnection &connectio
         {"BM_HandMadeMemberCall", [=] { expectReply(connection.call(count, QDBus::Block)); }},
     };
     for (const auto &[name, call] : calls)
-        benchmark::RegisterBenchmark(name, eachIteration, call)
+        benchmark::RegisterBenchmark(name, eachIteration, client.processes, call)
             ->UseRealTime()
             ->Unit(benchmark::kMicrosecond);
 }
@@ -128,7 +159,7 @@ int main(int argc, char **argv)
     qint64 server = 0;
     try {
         ExchangeClient client(bus.connection());
-        server = client.pid;
+        server = client.processes[1];
         registerBenchmarks(client, bus.connection());
         benchmark::RunSpecifiedBenchmarks();
     } catch (...) {
