@@ -6,8 +6,8 @@
 //                               without reaching the server's code
 //   BM_MemberCall               the Count property of a QIexChange, read through AutomationBus
 //   BM_MemberCallWithArguments  setSlot(key, value) then getSlot(key): two calls an iteration
-// cpu_us is the processor time of a call in all three processes (this one, the bus daemon and the
-// server), every thread counted: unlike the time, it hardly moves with the machine's load.
+// cpu_us is the processor time of a call in the three processes together (this one, the bus
+// daemon and the server), every thread counted.
 // Two more split the difference between the first two:
 //   BM_BarePingWithGui          the ping, waited for as the automation layer waits (the event
 //                               loop running, so that the peer can call back)
