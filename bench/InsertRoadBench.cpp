@@ -6,7 +6,7 @@
 // while it inserts:
 //   after_declarations  ActiveProject, SelectedComponents, Item(0), InsertFile of a real file of
 //                       twelve lines, which the IDE reads and inserts after the declarations of
-//                       the sample project's form
+//                       the sample project's form (the insertion asks for no Count)
 //   paste_at_cursor     ActiveProject, ActiveForm, SetFocus
 // The IDE's side is the host's real automation objects (IdeApplication over the sample project,
 // as the host's tests build them, without the window). in_process: the add-in's side calls them
@@ -89,8 +89,14 @@ public:
     }
     ~AddinSide()
     {
-        for (const auto &[line, cookie] : m_lines)
-            line->DisconnectEvents(cookie);
+        for (const auto &[line, cookie] : m_lines) {
+            try {
+                line->DisconnectEvents(cookie);
+            } catch (...) {
+                std::fprintf(stderr, "cannot disconnect a road's line: %s\n",
+                             qPrintable(caughtError().description()));
+            }
+        }
     }
     AddinSide(const AddinSide &) = delete;
     AddinSide &operator=(const AddinSide &) = delete;
