@@ -6,12 +6,17 @@
 #include "platform/automation/dbus/ServiceFiles.h"
 #include "platform/profile/SettingsStore.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
 
 namespace tw::bench {
 
@@ -80,6 +85,20 @@ inline bool processRuns(qint64 pid)
             return !line.contains('Z');
     }
     return true;
+}
+
+// Runs the event loop, idle between looks every 10 ms, until `done` holds or `ms` have passed;
+// gives whether it holds. (processEvents with a time limit would spin and take a core from
+// what is being measured.)
+inline bool waitUntil(const std::function<bool()> &done, int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired()) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
 }
 
 } // namespace tw::bench

@@ -25,7 +25,6 @@
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 
@@ -169,9 +168,7 @@ int main(int argc, char **argv)
     }
     benchmark::Shutdown();
     // Its last object given back, the server ends; it must not outlive the run.
-    const QDeadlineTimer deadline(20000);
-    while (bench::processRuns(server) && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    bench::waitUntil([server] { return !bench::processRuns(server); }, 20000);
     if (bench::processRuns(server)) {
         std::fprintf(stderr, "the add-in's server (pid %lld) did not end\n",
                      static_cast<long long>(server));

@@ -98,15 +98,13 @@ Start startIde(const test::PrivateBus &bus, bool inProcess)
     clock.start();
     ide.start(QStringLiteral(TW_IDE_EXECUTABLE), arguments);
     QByteArray output;
-    const QDeadlineTimer deadline(kWaitMs);
-    while (ide.state() != QProcess::NotRunning && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QObject::connect(&ide, &QProcess::readyReadStandardOutput, &ide, [&] {
         if (output.isEmpty() && ide.canReadLine()) {
             start.toReadyMs = double(clock.nsecsElapsed()) / 1e6;
             output = ide.readLine();
         }
-    }
-    if (ide.state() != QProcess::NotRunning) {
+    });
+    if (!bench::waitUntil([&] { return ide.state() == QProcess::NotRunning; }, kWaitMs)) {
         ide.kill();
         ide.waitForFinished(kWaitMs);
         return {QStringLiteral("the IDE did not quit within %1 s").arg(kWaitMs / 1000)};
@@ -114,9 +112,7 @@ Start startIde(const test::PrivateBus &bus, bool inProcess)
     output += ide.readAllStandardOutput();
 
     // The server ends once the IDE has let go of the add-in.
-    const QDeadlineTimer serverDeadline(kWaitMs);
-    while (bench::processRuns(start.serverPid) && !serverDeadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    bench::waitUntil([&] { return !bench::processRuns(start.serverPid); }, kWaitMs);
 
     static const QRegularExpression ready(
         QStringLiteral("ready after (\\d+) ms; add-ins loaded: (.*)\n"));

@@ -33,13 +33,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QDBusConnection>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -260,9 +261,15 @@ void registerRoads(Ide &ide)
 // Waits, serving the bus meanwhile, for the add-in's process to say that it is connected.
 bool connected(QProcess &addin)
 {
-    const QDeadlineTimer deadline(60000);
-    while (!addin.canReadLine() && addin.state() != QProcess::NotRunning && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    QEventLoop loop;
+    QObject::connect(&addin, &QProcess::readyReadStandardOutput, &loop, [&] {
+        if (addin.canReadLine())
+            loop.quit();
+    });
+    QObject::connect(&addin, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    if (!addin.canReadLine())
+        loop.exec();
     return addin.canReadLine() && addin.readLine().trimmed() == "connected";
 }
 
