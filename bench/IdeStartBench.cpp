@@ -1,15 +1,18 @@
 // The IDE's start until the add-in is connected, as the IDE reports it ("ready after N ms" of
 // twsnip-ide --quit-when-ready), with the add-in in its own process (the bus starts its server:
 // activation included) and in the IDE's process (--in-process), ten starts each, on a virtual X
-// server and a private session bus of this program's own. The profile is a user's after the
-// first use: an empty library and the setting naming it, VB.INI loading the add-in at start-up,
-// the server registered (--regserver).
+// server and a private session bus of this program's own. BM_ServerActivation is the activation
+// alone: a client's request for the connect class until it has the object. The profile is a user's
+// after the first use: an empty library and the setting naming it, VB.INI loading the add-in at
+// start-up, the server registered (--regserver).
 //
 // Each start of the add-in in its own process starts a new server: before the IDE starts, no
 // process serves the add-in's class and the one that served the last start has ended. The median
 // and the max are the figures; to_ready_ms also counts the IDE's process start and loading.
 #include "AddinProfile.h"
 
+#include "platform/automation/dbus/AutomationBus.h"
+#include "platform/runtime/PlatformError.h"
 #include "support/PrivateBus.h"
 
 #include <QCoreApplication>
@@ -24,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 using namespace tw;
 
@@ -33,7 +37,9 @@ const QString kProgId = QStringLiteral("twSnipvault32.twSnip");
 constexpr int kStarts = 10;
 constexpr int kWaitMs = 60000; // generous: the machine may be loaded
 
-// A virtual X server on the first free display, which it reports when it is ready.
+// A virtual X server on the first free display, which it reports when it is ready. It does not
+// reset when its last client leaves: a desktop's X server always has clients, and a reset (with
+// its keymap compiled anew) would fall into the next start.
 class VirtualDisplay
 {
 public:
@@ -69,9 +75,9 @@ private:
 
 struct Start
 {
-    QString fault; // empty for a start that went as it should
-    double readyMs = 0;
-    double toReadyMs = 0;
+    QString fault;        // empty for a start that went as it should
+    double ms = 0;        // the figure: "ready after", or the activation
+    double toReadyMs = 0; // from the IDE's process start to its line
     qint64 serverPid = 0;
 };
 
@@ -95,8 +101,6 @@ Start startIde(const test::PrivateBus &bus, bool inProcess)
     if (inProcess)
         arguments.append(QStringLiteral("--in-process"));
     QElapsedTimer clock;
-    clock.start();
-    ide.start(QStringLiteral(TW_IDE_EXECUTABLE), arguments);
     QByteArray output;
     QObject::connect(&ide, &QProcess::readyReadStandardOutput, &ide, [&] {
         if (output.isEmpty() && ide.canReadLine()) {
@@ -104,6 +108,8 @@ Start startIde(const test::PrivateBus &bus, bool inProcess)
             output = ide.readLine();
         }
     });
+    clock.start();
+    ide.start(QStringLiteral(TW_IDE_EXECUTABLE), arguments);
     if (!bench::waitUntil([&] { return ide.state() == QProcess::NotRunning; }, kWaitMs)) {
         ide.kill();
         ide.waitForFinished(kWaitMs);
@@ -130,35 +136,59 @@ Start startIde(const test::PrivateBus &bus, bool inProcess)
     else if (bench::processRuns(start.serverPid))
         start.fault =
             QStringLiteral("the add-in's server (pid %1) did not end").arg(start.serverPid);
-    start.readyMs = match.captured(1).toDouble();
+    start.ms = match.captured(1).toDouble();
     return start;
 }
 
-void registerStarts(const test::PrivateBus &bus)
+// The activation alone: from a client's request for an object of the add-in's connect class to
+// the object, the bus starting a server (under X, as for the IDE).
+Start activateServer(const test::PrivateBus &bus)
 {
-    for (const bool inProcess : {false, true}) {
-        const char *name = inProcess ? "BM_IdeStart/in_process" : "BM_IdeStart/addin_process";
-        benchmark::RegisterBenchmark(name,
-                                     [&bus, inProcess](benchmark::State &s) {
-                                         for (auto _ : s) {
-                                             const Start start = startIde(bus, inProcess);
-                                             if (!start.fault.isEmpty()) {
-                                                 s.SkipWithError(qPrintable(start.fault));
-                                                 break;
-                                             }
-                                             s.SetIterationTime(start.readyMs / 1e3);
-                                             s.counters["to_ready_ms"] = start.toReadyMs;
-                                         }
-                                     })
-            ->Iterations(1)
-            ->Repetitions(kStarts)
-            ->ComputeStatistics(
-                "max",
-                [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); })
-            ->ReportAggregatesOnly()
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
+    Start start;
+    QDBusConnection connection = bus.connection();
+    if (connection.interface()->isServiceRegistered(kProgId))
+        return {QStringLiteral("a server of %1 runs before the request").arg(kProgId)};
+    try {
+        AutomationBus client(connection);
+        QElapsedTimer clock;
+        clock.start();
+        const auto addin = client.create(kProgId);
+        start.ms = double(clock.nsecsElapsed()) / 1e6;
+        start.serverPid = qint64(connection.interface()->servicePid(kProgId).value());
+    } catch (...) {
+        return {caughtError().description()};
     }
+    // Given back its only object, the server ends.
+    if (!bench::waitUntil([&] { return !bench::processRuns(start.serverPid); }, kWaitMs))
+        start.fault =
+            QStringLiteral("the add-in's server (pid %1) did not end").arg(start.serverPid);
+    return start;
+}
+
+// `run` once an iteration, kStarts times, reported as median and max.
+void registerRuns(const char *name, const std::function<Start()> &run)
+{
+    benchmark::RegisterBenchmark(name,
+                                 [run](benchmark::State &s) {
+                                     for (auto _ : s) {
+                                         const Start start = run();
+                                         if (!start.fault.isEmpty()) {
+                                             s.SkipWithError(qPrintable(start.fault));
+                                             break;
+                                         }
+                                         s.SetIterationTime(start.ms / 1e3);
+                                         if (start.toReadyMs > 0)
+                                             s.counters["to_ready_ms"] = start.toReadyMs;
+                                     }
+                                 })
+        ->Iterations(1)
+        ->Repetitions(kStarts)
+        ->ComputeStatistics(
+            "max",
+            [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); })
+        ->ReportAggregatesOnly()
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
@@ -189,7 +219,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no private bus: %s\n", qPrintable(bus.fault()));
         return 1;
     }
-    registerStarts(bus);
+    registerRuns("BM_IdeStart/addin_process", [&bus] { return startIde(bus, false); });
+    registerRuns("BM_IdeStart/in_process", [&bus] { return startIde(bus, true); });
+    registerRuns("BM_ServerActivation", [&bus] { return activateServer(bus); });
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
