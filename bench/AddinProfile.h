@@ -5,12 +5,12 @@
 #include "data/DatabaseLocation.h"
 #include "platform/automation/dbus/ServiceFiles.h"
 #include "platform/profile/SettingsStore.h"
+#include "platform/runtime/PlatformError.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -39,18 +39,23 @@ public:
         QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QString library = m_dir.filePath(QStringLiteral("library")) + QLatin1Char('/');
-        createLibrary(DatabaseLocation::databasePath(library), 0, {});
-        SettingsStore::write(DatabaseLocation::application(), DatabaseLocation::section(),
-                             DatabaseLocation::writeKey(), library);
         QDir().mkpath(m_dir.filePath(QStringLiteral("config/vb4")));
         QFile ini(m_dir.filePath(QStringLiteral("config/vb4/VB.INI")));
-        if (!ini.open(QIODevice::WriteOnly) ||
-            ini.write("[Add-Ins32]\r\ntwSnipvault32.twSnip=1\r\n") < 0 || !ini.flush())
-            m_fault = QStringLiteral("cannot write %1: %2").arg(ini.fileName(), ini.errorString());
+        try {
+            createLibrary(DatabaseLocation::databasePath(library), 0, {});
+            SettingsStore::write(DatabaseLocation::application(), DatabaseLocation::section(),
+                                 DatabaseLocation::writeKey(), library);
+            if (!ini.open(QIODevice::WriteOnly) ||
+                ini.write("[Add-Ins32]\r\ntwSnipvault32.twSnip=1\r\n") < 0 || !ini.flush())
+                m_fault =
+                    QStringLiteral("cannot write %1: %2").arg(ini.fileName(), ini.errorString());
+        } catch (...) {
+            m_fault = caughtError().description();
+        }
     }
 
     // Writes the service files of the add-in's server, as a user does once with --regserver.
-    // Empty on success, else what went wrong.
+    // Empty on success, else what went wrong (with the profile, or with the registration).
     QString registerServer(const QString &executable) const
     {
         if (!m_fault.isEmpty())
@@ -67,7 +72,6 @@ public:
 
     // Where the bus finds the service files.
     static QString servicesFolder() { return ServiceFiles::folder(); }
-    QString filePath(const QString &name) const { return m_dir.filePath(name); }
 
 private:
     QTemporaryDir m_dir;
