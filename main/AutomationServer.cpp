@@ -25,6 +25,7 @@ namespace {
 
 // A server that no client uses ends after this long.
 constexpr int kIdleStartMs = 10000;
+constexpr int kBusCheckMs = 1000;
 
 } // namespace
 
@@ -77,6 +78,15 @@ int runAutomationServer(int argc, char **argv)
                      qPrintable(fault));
         return 1;
     }
+    // A bus that went away took every client with it; Qt D-Bus says so only when asked.
+    QTimer busCheck;
+    QObject::connect(&busCheck, &QTimer::timeout, &app, [&connection] {
+        if (!connection.isConnected()) {
+            qCInfo(lcAddin) << "the session bus has gone; the server ends";
+            QCoreApplication::exit(0);
+        }
+    });
+    busCheck.start(kBusCheckMs);
     QTimer::singleShot(kIdleStartMs, &app, [&bus] {
         if (bus.exportedCount() == 0) {
             qCInfo(lcAddin) << "no automation client came; the server ends";

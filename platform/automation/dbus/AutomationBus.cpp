@@ -4,7 +4,6 @@
 #include "platform/automation/dbus/BusLink.h"
 
 #include <QDBusConnectionInterface>
-#include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
 
 namespace tw {
@@ -42,17 +41,15 @@ QString AutomationBus::objectInterface()
 
 AutomationBus::AutomationBus(const QDBusConnection &connection, QObject *parent)
     : QObject(parent), m_link(std::make_shared<BusLink>(connection)),
-      m_served(std::make_unique<Served>(m_link)), m_watcher(new QDBusServiceWatcher(this))
+      m_served(std::make_unique<Served>(m_link))
 {
-    m_watcher->setConnection(connection);
-    m_watcher->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
-    connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this,
-            [this](const QString &peer) {
-                m_watcher->removeWatchedService(peer);
-                m_link->peerGone(peer);
-                emit peerVanished(peer);
-            });
-    m_link->watchPeer = [this](const QString &peer) { watch(peer); };
+    // One subscription, made before any peer is known, hears every peer that leaves: watching
+    // peer by peer would block on Qt D-Bus's own thread from inside a call being served.
+    m_link->connection().connect(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
+        SLOT(nameOwnerChanged(QString, QString, QString)));
+    m_link->watchPeer = [this](const QString &peer) { m_watched.insert(peer); };
     m_link->lastObjectReleased = [this] { emit lastObjectReleased(); };
     m_link->connection().registerVirtualObject(QStringLiteral("/"), m_served.get(),
                                                QDBusConnection::SubPath);
@@ -142,20 +139,13 @@ const InterfaceInfo &AutomationBus::interfaceInfo(const ObjectAddress &address)
     return m_link->interfaceInfo(address);
 }
 
-void AutomationBus::watch(const QString &peer)
+void AutomationBus::nameOwnerChanged(const QString &name, const QString &oldOwner,
+                                     const QString &newOwner)
 {
-    m_watcher->addWatchedService(peer);
-    // A peer that left before the watch began would never be reported.
-    const QDBusReply<bool> present = m_link->connection().interface()->isServiceRegistered(peer);
-    if (present.isValid() && !present.value())
-        QMetaObject::invokeMethod(
-            this,
-            [this, peer] {
-                m_watcher->removeWatchedService(peer);
-                m_link->peerGone(peer);
-                emit peerVanished(peer);
-            },
-            Qt::QueuedConnection);
+    if (!newOwner.isEmpty() || oldOwner.isEmpty() || !m_watched.erase(name))
+        return;
+    m_link->peerGone(name);
+    emit peerVanished(name);
 }
 
 } // namespace tw

@@ -11,8 +11,7 @@
 
 #include <functional>
 #include <memory>
-
-class QDBusServiceWatcher;
+#include <set>
 
 namespace tw {
 
@@ -82,14 +81,15 @@ signals:
     // A peer whose objects this process uses, or who holds objects of this process, left the bus.
     void peerVanished(const QString &uniqueName);
 
+private slots:
+    void nameOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner);
+
 private:
     class Served;
 
-    void watch(const QString &peer);
-
     std::shared_ptr<BusLink> m_link;
     std::unique_ptr<Served> m_served;
-    QDBusServiceWatcher *m_watcher; // owned as a child
+    std::set<QString> m_watched; // peers that hold or own objects
     QStringList m_servedNames;
 };
 
