@@ -58,15 +58,6 @@ const MemberInfo *findMember(const std::vector<MemberInfo> &members, const QStri
     return nullptr;
 }
 
-const MemberInfo *findWireMember(const std::vector<MemberInfo> &members, const QString &wireName)
-{
-    for (const MemberInfo &m : members) {
-        if (wireMemberName(m).compare(wireName, Qt::CaseInsensitive) == 0)
-            return &m;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 BusLink::BusLink(const QDBusConnection &connection)
@@ -408,8 +399,7 @@ void BusLink::dispatch(const QDBusMessage &message, const ExportedObjects::Entry
                     .arg(message.path(), interfaceName, message.interface())));
         return;
     }
-    const std::vector<MemberInfo> members = object->memberInfo();
-    const MemberInfo *slot = findWireMember(members, message.member());
+    const MemberInfo *slot = servedMember(*object, message.member());
     if (!slot) {
         if (m_connection && message.isReplyRequired())
             m_connection->send(message.createErrorReply(
@@ -430,6 +420,21 @@ void BusLink::dispatch(const QDBusMessage &message, const ExportedObjects::Entry
             outs.push_back(i < args.size() ? args[i] : Variant::missing());
     }
     reply(message, toArguments(outs, message.service()));
+}
+
+const MemberInfo *BusLink::servedMember(const DispatchObject &object, const QString &wireName)
+{
+    // Every object of a class has the class's members: their wire names are worked out once.
+    const QString interfaceName = object.interfaceName();
+    auto table = m_servedMembers.find(interfaceName);
+    if (table == m_servedMembers.end()) {
+        std::map<QString, MemberInfo> byWireName;
+        for (MemberInfo &member : object.memberInfo())
+            byWireName.emplace(wireMemberName(member).toCaseFolded(), std::move(member));
+        table = m_servedMembers.emplace(interfaceName, std::move(byWireName)).first;
+    }
+    const auto found = table->second.find(wireName.toCaseFolded());
+    return found == table->second.end() ? nullptr : &found->second;
 }
 
 void BusLink::releaseFrom(const QDBusMessage &message)

@@ -83,6 +83,7 @@ private:
     void createFor(const QDBusMessage &message);
     void dispatch(const QDBusMessage &message, const ExportedObjects::Entry &entry);
     void releaseFrom(const QDBusMessage &message);
+    const MemberInfo *servedMember(const DispatchObject &object, const QString &wireName);
     void afterRelease(bool hadObjects);
 
     std::optional<QDBusConnection> m_connection;
@@ -91,6 +92,8 @@ private:
     std::map<QString, Proxy> m_proxies;            // by bus name + path
     std::map<QString, InterfaceInfo> m_interfaces; // by bus name + interface name
     std::map<QString, Traffic> m_traffic;
+    // The members of each class served, by folded wire name.
+    std::map<QString, std::map<QString, MemberInfo>> m_servedMembers;
     std::set<QString> m_gone;
     std::set<QString> m_watched;
 };
