@@ -1,8 +1,8 @@
 #include "platform/automation/ArgumentText.h"
 
-#include "support/QStringPrinter.h"
 #include "platform/automation/Dispatch.h"
 #include "support/ErrorMatchers.h"
+#include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "platform/automation/dbus/ServiceFiles.h"
 
-#include "support/QStringPrinter.h"
 #include "support/ErrorMatchers.h"
 #include "support/PrivateBus.h"
+#include "support/QStringPrinter.h"
 #include "support/TestEnvironment.h"
 #include "support/Unprivileged.h"
 

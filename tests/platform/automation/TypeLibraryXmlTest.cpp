@@ -1,6 +1,6 @@
 #include "platform/automation/dbus/TypeLibraryXml.h"
-#include "support/QStringPrinter.h"
 #include "support/ErrorMatchers.h"
+#include "support/QStringPrinter.h"
 
 #include <QXmlStreamReader>
 

@@ -1,8 +1,8 @@
 #include "platform/ide/remote/IdeDispatch.h"
 
-#include "support/QStringPrinter.h"
 #include "IdeFakes.h"
 #include "support/ErrorMatchers.h"
+#include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 

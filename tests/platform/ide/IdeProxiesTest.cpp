@@ -1,9 +1,9 @@
 #include "platform/ide/remote/IdeProxies.h"
 
-#include "support/QStringPrinter.h"
 #include "IdeFakes.h"
 #include "platform/ide/remote/IdeTypeLibrary.h"
 #include "support/ErrorMatchers.h"
+#include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The IDE's objects reached from "another process": every call of the add-in's side goes through
 // a typed proxy, a loopback that carries objects as the bus does, and the dispatch wrapper of the
 // host's object, and back.
-#include "support/QStringPrinter.h"
 #include "IdeFakes.h"
 #include "Loopback.h"
 #include "platform/ide/remote/IdeDispatch.h"
 #include "platform/ide/remote/IdeProxies.h"
 #include "support/ErrorMatchers.h"
+#include "support/QStringPrinter.h"
 #include "support/RecordingHost.h"
 
 #include <QTemporaryDir>

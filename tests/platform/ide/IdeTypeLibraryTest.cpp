@@ -1,9 +1,9 @@
 #include "platform/ide/remote/IdeTypeLibrary.h"
 
-#include "support/QStringPrinter.h"
 #include "IdeFakes.h"
 #include "platform/automation/dbus/TypeLibraryXml.h"
 #include "platform/ide/remote/IdeDispatch.h"
+#include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 
