@@ -6,6 +6,7 @@
 #include "platform/automation/dbus/ServiceFiles.h"
 #include "platform/profile/SettingsStore.h"
 #include "platform/runtime/PlatformError.h"
+#include "support/ProcessRuns.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -77,19 +78,6 @@ private:
     QTemporaryDir m_dir;
     QString m_fault;
 };
-
-// Whether the process runs; one that has ended but waits to be collected counts as ended.
-inline bool processRuns(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (pid <= 0 || !status.open(QIODevice::ReadOnly))
-        return false;
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-        if (line.startsWith("State:"))
-            return !line.contains('Z');
-    }
-    return true;
-}
 
 // Runs the event loop, idle between looks every 10 ms, until `done` holds or `ms` have passed;
 // gives whether it holds. (processEvents with a time limit would spin and take a core from

@@ -168,8 +168,8 @@ int main(int argc, char **argv)
     }
     benchmark::Shutdown();
     // Its last object given back, the server ends; it must not outlive the run.
-    bench::waitUntil([server] { return !bench::processRuns(server); }, 20000);
-    if (bench::processRuns(server)) {
+    bench::waitUntil([server] { return !test::processRuns(server); }, 20000);
+    if (test::processRuns(server)) {
         std::fprintf(stderr, "the add-in's server (pid %lld) did not end\n",
                      static_cast<long long>(server));
         return 1;

@@ -118,7 +118,7 @@ Start startIde(const test::PrivateBus &bus, bool inProcess)
     output += ide.readAllStandardOutput();
 
     // The server ends once the IDE has let go of the add-in.
-    bench::waitUntil([&] { return !bench::processRuns(start.serverPid); }, kWaitMs);
+    bench::waitUntil([&] { return !test::processRuns(start.serverPid); }, kWaitMs);
 
     static const QRegularExpression ready(
         QStringLiteral("ready after (\\d+) ms; add-ins loaded: (.*)\n"));
@@ -133,7 +133,7 @@ Start startIde(const test::PrivateBus &bus, bool inProcess)
     else if (inProcess != (start.serverPid == 0))
         start.fault = inProcess ? QStringLiteral("a server was started for an add-in in process")
                                 : QStringLiteral("no server was started, or its pid was not read");
-    else if (bench::processRuns(start.serverPid))
+    else if (test::processRuns(start.serverPid))
         start.fault =
             QStringLiteral("the add-in's server (pid %1) did not end").arg(start.serverPid);
     start.ms = match.captured(1).toDouble();
@@ -159,7 +159,7 @@ Start activateServer(const test::PrivateBus &bus)
         return {caughtError().description()};
     }
     // Given back its only object, the server ends.
-    if (!bench::waitUntil([&] { return !bench::processRuns(start.serverPid); }, kWaitMs))
+    if (!bench::waitUntil([&] { return !test::processRuns(start.serverPid); }, kWaitMs))
         start.fault =
             QStringLiteral("the add-in's server (pid %1) did not end").arg(start.serverPid);
     return start;

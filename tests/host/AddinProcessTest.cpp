@@ -13,6 +13,7 @@
 #include "platform/runtime/MessageBox.h"
 #include "support/DatabaseFixtures.h"
 #include "support/ErrorMatchers.h"
+#include "support/ProcessRuns.h"
 #include "support/QStringPrinter.h"
 #include "support/TestEnvironment.h"
 
@@ -36,19 +37,6 @@ namespace {
 const QString kProgId = QStringLiteral("twSnipvault32.twSnip");
 const QString kSubmenu = QStringLiteral("Tarrowind Snipvault");
 const QString kInsertCode = QStringLiteral("Insert Code...");
-
-// A process that has ended but waits for the bus to collect it counts as ended.
-bool running(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (pid <= 0 || !status.open(QIODevice::ReadOnly))
-        return false;
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-        if (line.startsWith("State:"))
-            return !line.contains('Z');
-    }
-    return true;
-}
 
 QStringList captions(const QMenu &menu)
 {
@@ -113,7 +101,7 @@ TEST_F(AddinProcess, LoadsTheAddinInItsOwnProcessWhichEndsWhenUnloaded)
     ASSERT_TRUE(registered);
     ASSERT_TRUE(manager().load(kProgId)) << shownTexts().join(u'\n').toStdString();
     const qint64 pid = serverPid();
-    ASSERT_TRUE(running(pid));
+    ASSERT_TRUE(test::processRuns(pid));
     EXPECT_NE(pid, QCoreApplication::applicationPid());
     QAction *submenu = program->window().addInsMenuAction({kSubmenu});
     ASSERT_NE(submenu, nullptr);
@@ -123,7 +111,7 @@ TEST_F(AddinProcess, LoadsTheAddinInItsOwnProcessWhichEndsWhenUnloaded)
 
     manager().unload(kProgId);
     EXPECT_EQ(program->window().addInsMenuAction({kSubmenu}), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !running(pid); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !test::processRuns(pid); }, 20000));
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'\n').toStdString();
     EXPECT_EQ(factory->bus().exportedCount(), 0u);
 }
@@ -148,7 +136,7 @@ TEST_F(AddinProcess, AClientUsesTheExchangeAcrossTheProcessBoundary)
                   .interface()
                   ->servicePid(QStringLiteral("twSnipvault32.QIexChange"))
                   .value();
-        ASSERT_TRUE(running(pid));
+        ASSERT_TRUE(test::processRuns(pid));
 
         ex->call(QStringLiteral("setSlot"), {Variant(QStringLiteral("Null")), Variant::null()});
         ex->call(QStringLiteral("setSlot"), {Variant(QStringLiteral("Empty")), Variant()});
@@ -184,7 +172,7 @@ TEST_F(AddinProcess, AClientUsesTheExchangeAcrossTheProcessBoundary)
     }
     // The client gone, nothing holds an object of the server: it ends.
     QDBusConnection::disconnectFromBus(name);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !running(pid); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !test::processRuns(pid); }, 20000));
 }
 
 // The type library shipped beside the executable is what the server publishes for each class.
@@ -227,7 +215,7 @@ TEST_F(AddinProcess, TheAddinKilledDuringACallLeavesTheIdeUsable)
     ASSERT_TRUE(registered);
     ASSERT_TRUE(manager().load(kProgId));
     const qint64 pid = serverPid();
-    ASSERT_TRUE(running(pid));
+    ASSERT_TRUE(test::processRuns(pid));
     const QString unique = QDBusConnection::sessionBus()
                                .interface()
                                ->serviceOwner(QStringLiteral("twSnipvault32.twSnip"))
@@ -262,11 +250,11 @@ TEST_F(AddinProcess, TheAddinKilledDuringACallLeavesTheIdeUsable)
     box.clear();
     ASSERT_TRUE(manager().load(kProgId)) << shownTexts().join(u'\n').toStdString();
     const qint64 again = serverPid();
-    EXPECT_TRUE(running(again));
+    EXPECT_TRUE(test::processRuns(again));
     EXPECT_NE(again, pid);
     EXPECT_NE(line(kInsertCode), nullptr);
     manager().unload(kProgId);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !running(again); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !test::processRuns(again); }, 20000));
 }
 
 } // namespace
