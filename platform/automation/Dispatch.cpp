@@ -2,6 +2,16 @@
 
 namespace tw {
 
+const MemberInfo *findMember(const std::vector<MemberInfo> &members, const QString &name,
+                             InvokeKind kind)
+{
+    for (const MemberInfo &m : members) {
+        if (m.kind == kind && m.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &m;
+    }
+    return nullptr;
+}
+
 void checkArguments(std::vector<Variant> &args, int minArgs, int maxArgs)
 {
     if (int(args.size()) > maxArgs)

@@ -87,6 +87,10 @@ public:
     virtual std::shared_ptr<DispatchObject> target() const = 0;
 };
 
+// The slot of `members` with the name (without regard to case) and kind, or null.
+const MemberInfo *findMember(const std::vector<MemberInfo> &members, const QString &name,
+                             InvokeKind kind);
+
 // Checks the argument count of a call: error 450 for too many, 449 for a required one missing.
 // Omitted trailing optionals are filled with the missing marker.
 void checkArguments(std::vector<Variant> &args, int minArgs, int maxArgs);

@@ -7,16 +7,6 @@ namespace tw {
 
 namespace {
 
-const MemberInfo *findMember(const std::vector<MemberInfo> &members, const QString &name,
-                             InvokeKind kind)
-{
-    for (const MemberInfo &member : members) {
-        if (member.kind == kind && member.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &member;
-    }
-    return nullptr;
-}
-
 QString kindWord(InvokeKind kind)
 {
     switch (kind) {

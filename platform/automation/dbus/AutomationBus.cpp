@@ -29,16 +29,6 @@ private:
     std::shared_ptr<BusLink> m_link;
 };
 
-QString AutomationBus::factoryInterface()
-{
-    return QStringLiteral("org.tarrowind.Snipvault.ClassFactory");
-}
-
-QString AutomationBus::objectInterface()
-{
-    return QStringLiteral("org.tarrowind.Snipvault.Object");
-}
-
 AutomationBus::AutomationBus(const QDBusConnection &connection, QObject *parent)
     : QObject(parent), m_link(std::make_shared<BusLink>(connection)),
       m_served(std::make_unique<Served>(m_link))

@@ -39,10 +39,6 @@ public:
     using ImportAdapter = std::function<ObjectRef(const QString &interfaceName,
                                                   std::shared_ptr<DispatchObject> remote)>;
 
-    // The interface and method that create objects, at path "/" of a server.
-    static QString factoryInterface(); // "org.tarrowind.Snipvault.ClassFactory"
-    static QString objectInterface();  // "org.tarrowind.Snipvault.Object", with Release(u)
-
     explicit AutomationBus(const QDBusConnection &connection, QObject *parent = nullptr);
     ~AutomationBus() override;
     AutomationBus(const AutomationBus &) = delete;

@@ -48,16 +48,6 @@ private:
     int &m_count;
 };
 
-const MemberInfo *findMember(const std::vector<MemberInfo> &members, const QString &name,
-                             InvokeKind kind)
-{
-    for (const MemberInfo &m : members) {
-        if (m.kind == kind && m.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &m;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 BusLink::BusLink(const QDBusConnection &connection)
