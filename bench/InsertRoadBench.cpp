@@ -145,7 +145,7 @@ class Workspace final : public host::IdeWorkspace
 {
 public:
     std::shared_ptr<host::Project> activeProject() const override { return project; }
-    std::vector<std::shared_ptr<host::SourceComponent>> selectedComponents() const override
+    std::vector<std::shared_ptr<vbsource::SourceComponent>> selectedComponents() const override
     {
         return {project->component(kTarget)};
     }
@@ -154,7 +154,7 @@ public:
         ++focused;
         return true;
     }
-    void showInsertion(const std::shared_ptr<host::SourceComponent> &, qsizetype) override {}
+    void showInsertion(const std::shared_ptr<vbsource::SourceComponent> &, qsizetype) override {}
 
     std::shared_ptr<host::Project> project;
     int focused = 0;

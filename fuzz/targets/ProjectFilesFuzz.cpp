@@ -9,11 +9,11 @@
 
 #include "FuzzCheck.h"
 
-#include "host/project/ComponentHeader.h"
-#include "host/project/DeclarationsSection.h"
-#include "host/project/SourceCodec.h"
-#include "host/project/SourceComponent.h"
 #include "host/project/VbpFile.h"
+#include "platform/ide/source/ComponentHeader.h"
+#include "platform/ide/source/DeclarationsSection.h"
+#include "platform/ide/source/SourceCodec.h"
+#include "platform/ide/source/SourceComponent.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -43,18 +43,18 @@ void checkProjectFile(const QByteArray &bytes)
 
 void checkHeader(const QByteArray &bytes)
 {
-    const qsizetype length = ComponentHeader::length(bytes);
+    const qsizetype length = vbsource::ComponentHeader::length(bytes);
     fuzz::check(length >= 0 && length <= bytes.size(), "the header lies within the file",
                 QString::number(length));
     fuzz::check(length == 0 || length == bytes.size() || bytes[length - 1] == '\n' ||
                     bytes[length - 1] == '\r',
                 "the header ends after a line end", QString::number(length));
-    (void)ComponentHeader::componentName(QByteArrayView(bytes).first(length));
+    (void)vbsource::ComponentHeader::componentName(QByteArrayView(bytes).first(length));
 }
 
 void checkDeclarations(const QString &code)
 {
-    const qsizetype end = DeclarationsSection::end(code);
+    const qsizetype end = vbsource::DeclarationsSection::end(code);
     fuzz::check(end >= 0 && end <= code.size(), "the declarations lie within the code",
                 QString::number(end));
     fuzz::check(end == 0 || end == code.size() || code[end - 1] == u'\n',
@@ -93,7 +93,7 @@ void checkOneBlockAdded(const QByteArray &before, const QByteArray &after)
     const qsizetype added = after.size() - before.size();
     for (qsizetype at = before.size() - suffix; at <= prefix; ++at) {
         const QString block =
-            SourceCodec::toEditorLineEnds(QString::fromLatin1(after.sliced(at, added)));
+            vbsource::SourceCodec::toEditorLineEnds(QString::fromLatin1(after.sliced(at, added)));
         if (startsLine(before, at) &&
             (block == kInserted || block == QLatin1Char('\n') + kInserted))
             return;
@@ -103,7 +103,8 @@ void checkOneBlockAdded(const QByteArray &before, const QByteArray &after)
 
 void checkComponent(const QByteArray &bytes)
 {
-    SourceComponent component(ComponentKind::Module, QStringLiteral("Fuzz.bas"));
+    vbsource::SourceComponent component(vbsource::ComponentKind::Module,
+                                        QStringLiteral("Fuzz.bas"));
     component.setFileBytes(bytes);
     (void)component.name();
     const QString code = component.code();
@@ -122,7 +123,7 @@ void checkComponent(const QByteArray &bytes)
     fuzz::check(saved.has_value(), "plain ASCII can be saved in any component's encoding", reason);
     checkOneBlockAdded(bytes, *saved);
 
-    SourceComponent reopened(ComponentKind::Module, QStringLiteral("Fuzz.bas"));
+    vbsource::SourceComponent reopened(vbsource::ComponentKind::Module, QStringLiteral("Fuzz.bas"));
     reopened.setFileBytes(*saved);
     fuzz::check(reopened.code() == shown, "the saved component reads back as the editor showed it",
                 QStringLiteral("shown: \"%1\"\nread back: \"%2\"")

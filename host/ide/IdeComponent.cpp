@@ -2,15 +2,16 @@
 
 #include "host/ide/IdeLink.h"
 #include "host/ide/IdeWorkspace.h"
-#include "host/project/SourceCodec.h"
-#include "host/project/SourceComponent.h"
+#include "platform/ide/source/SourceCodec.h"
+#include "platform/ide/source/SourceComponent.h"
 #include "platform/runtime/PlatformError.h"
 
 #include <QFile>
 
 namespace tw::host {
 
-IdeComponent::IdeComponent(std::weak_ptr<SourceComponent> component, std::shared_ptr<IdeLink> link)
+IdeComponent::IdeComponent(std::weak_ptr<vbsource::SourceComponent> component,
+                           std::shared_ptr<IdeLink> link)
     : m_component(std::move(component)), m_link(std::move(link))
 {}
 
@@ -25,7 +26,7 @@ void IdeComponent::InsertFile(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         throw PlatformError(Err::PathFileAccess);
     const qsizetype position =
-        component->insertAfterDeclarations(SourceCodec::decodeFile(file.readAll()));
+        component->insertAfterDeclarations(vbsource::SourceCodec::decodeFile(file.readAll()));
     m_link->workspace->showInsertion(component, position);
 }
 

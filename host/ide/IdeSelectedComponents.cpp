@@ -6,7 +6,8 @@
 namespace tw::host {
 
 IdeSelectedComponents::IdeSelectedComponents(
-    const std::vector<std::shared_ptr<SourceComponent>> &components, std::shared_ptr<IdeLink> link)
+    const std::vector<std::shared_ptr<vbsource::SourceComponent>> &components,
+    std::shared_ptr<IdeLink> link)
     : m_components(components.begin(), components.end()), m_link(std::move(link))
 {}
 

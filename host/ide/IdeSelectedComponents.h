@@ -4,9 +4,12 @@
 
 #include <vector>
 
+namespace tw::vbsource {
+class SourceComponent;
+}
+
 namespace tw::host {
 
-class SourceComponent;
 struct IdeLink;
 
 // The components selected in the project window when the add-in asked, in the window's order:
@@ -14,7 +17,7 @@ struct IdeLink;
 class IdeSelectedComponents final : public vbide::SelectedComponents
 {
 public:
-    IdeSelectedComponents(const std::vector<std::shared_ptr<SourceComponent>> &components,
+    IdeSelectedComponents(const std::vector<std::shared_ptr<vbsource::SourceComponent>> &components,
                           std::shared_ptr<IdeLink> link);
 
     std::int32_t Count() const override;
@@ -22,7 +25,7 @@ public:
     std::shared_ptr<vbide::Component> Item(std::int32_t index) override;
 
 private:
-    std::vector<std::weak_ptr<SourceComponent>> m_components;
+    std::vector<std::weak_ptr<vbsource::SourceComponent>> m_components;
     std::shared_ptr<IdeLink> m_link;
 };
 

@@ -5,10 +5,13 @@
 #include <memory>
 #include <vector>
 
+namespace tw::vbsource {
+class SourceComponent;
+}
+
 namespace tw::host {
 
 class Project;
-class SourceComponent;
 
 // What the IDE's automation objects ask of the window they belong to.
 class IdeWorkspace
@@ -19,12 +22,12 @@ public:
     // The open project; nullptr when none is open.
     virtual std::shared_ptr<Project> activeProject() const = 0;
     // The components selected in the project window, in the window's order.
-    virtual std::vector<std::shared_ptr<SourceComponent>> selectedComponents() const = 0;
+    virtual std::vector<std::shared_ptr<vbsource::SourceComponent>> selectedComponents() const = 0;
     // Brings the active code window to the front with the keyboard focus; false when there is
     // no code window.
     virtual bool focusActiveCodeWindow() = 0;
     // Shows the component's code where text was inserted.
-    virtual void showInsertion(const std::shared_ptr<SourceComponent> &component,
+    virtual void showInsertion(const std::shared_ptr<vbsource::SourceComponent> &component,
                                qsizetype position) = 0;
 
 protected:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/project/SourceComponent.h"
+#include "platform/ide/source/SourceComponent.h"
 
 #include <QString>
 
@@ -20,16 +20,19 @@ public:
     // The .vbp file, or the folder for a project opened as a folder.
     const QString &path() const { return m_path; }
 
-    const std::vector<std::shared_ptr<SourceComponent>> &components() const { return m_components; }
-    void add(std::shared_ptr<SourceComponent> component);
+    const std::vector<std::shared_ptr<vbsource::SourceComponent>> &components() const
+    {
+        return m_components;
+    }
+    void add(std::shared_ptr<vbsource::SourceComponent> component);
     // By name, without regard to case; nullptr when there is none.
-    std::shared_ptr<SourceComponent> component(const QString &name) const;
-    std::vector<std::shared_ptr<SourceComponent>> modifiedComponents() const;
+    std::shared_ptr<vbsource::SourceComponent> component(const QString &name) const;
+    std::vector<std::shared_ptr<vbsource::SourceComponent>> modifiedComponents() const;
 
 private:
     QString m_name;
     QString m_path;
-    std::vector<std::shared_ptr<SourceComponent>> m_components;
+    std::vector<std::shared_ptr<vbsource::SourceComponent>> m_components;
 };
 
 } // namespace tw::host

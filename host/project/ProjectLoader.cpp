@@ -12,20 +12,20 @@ namespace tw::host {
 
 namespace {
 
-std::optional<ComponentKind> kindOfFile(const QString &fileName)
+std::optional<vbsource::ComponentKind> kindOfFile(const QString &fileName)
 {
     static constexpr struct
     {
         QLatin1StringView suffix;
-        ComponentKind kind;
+        vbsource::ComponentKind kind;
     } kKinds[] = {
-        {QLatin1StringView("bas"), ComponentKind::Module},
-        {QLatin1StringView("cls"), ComponentKind::Class},
-        {QLatin1StringView("frm"), ComponentKind::Form},
-        {QLatin1StringView("ctl"), ComponentKind::UserControl},
-        {QLatin1StringView("pag"), ComponentKind::PropertyPage},
-        {QLatin1StringView("dob"), ComponentKind::UserDocument},
-        {QLatin1StringView("dsr"), ComponentKind::Designer},
+        {QLatin1StringView("bas"), vbsource::ComponentKind::Module},
+        {QLatin1StringView("cls"), vbsource::ComponentKind::Class},
+        {QLatin1StringView("frm"), vbsource::ComponentKind::Form},
+        {QLatin1StringView("ctl"), vbsource::ComponentKind::UserControl},
+        {QLatin1StringView("pag"), vbsource::ComponentKind::PropertyPage},
+        {QLatin1StringView("dob"), vbsource::ComponentKind::UserDocument},
+        {QLatin1StringView("dsr"), vbsource::ComponentKind::Designer},
     };
     const QString suffix = QFileInfo(fileName).suffix();
     for (const auto &entry : kKinds) {
@@ -44,22 +44,22 @@ void assumeProjectEncoding(const Project &project)
     for (const auto &component : project.components()) {
         if (!component->encodingIsKnown())
             continue;
-        if (component->encoding() == TextEncoding::Utf8)
+        if (component->encoding() == vbsource::TextEncoding::Utf8)
             ++utf8;
         else
             ++windows1252;
     }
-    const TextEncoding encoding =
-        utf8 > windows1252 ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+    const vbsource::TextEncoding encoding =
+        utf8 > windows1252 ? vbsource::TextEncoding::Utf8 : vbsource::TextEncoding::Windows1252;
     for (const auto &component : project.components())
         component->assumeEncoding(encoding);
 }
 
 // Loads the component; a file that cannot be read is reported and left out.
-void addComponent(Project &project, QStringList &problems, ComponentKind kind, const QString &path,
-                  const QString &name, const QString &shownName)
+void addComponent(Project &project, QStringList &problems, vbsource::ComponentKind kind,
+                  const QString &path, const QString &name, const QString &shownName)
 {
-    auto component = std::make_shared<SourceComponent>(kind, path, name);
+    auto component = std::make_shared<vbsource::SourceComponent>(kind, path, name);
     QString reason;
     if (component->load(&reason))
         project.add(std::move(component));
@@ -129,7 +129,7 @@ ProjectLoader::Result ProjectLoader::openFolder(const QString &path)
     Result result{std::make_shared<Project>(dir.dirName(), path), {}};
     const QStringList files = dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QString &fileName : files) {
-        if (const std::optional<ComponentKind> kind = kindOfFile(fileName))
+        if (const std::optional<vbsource::ComponentKind> kind = kindOfFile(fileName))
             addComponent(*result.project, result.problems, *kind, dir.filePath(fileName), {},
                          fileName);
     }

@@ -1,6 +1,6 @@
 #include "host/project/VbpFile.h"
 
-#include "host/project/SourceCodec.h"
+#include "platform/ide/source/SourceCodec.h"
 
 #include <optional>
 
@@ -8,20 +8,20 @@ namespace tw::host {
 
 namespace {
 
-std::optional<ComponentKind> kindOf(QStringView key)
+std::optional<vbsource::ComponentKind> kindOf(QStringView key)
 {
     static constexpr struct
     {
         QStringView key;
-        ComponentKind kind;
+        vbsource::ComponentKind kind;
     } kKinds[] = {
-        {u"Form", ComponentKind::Form},
-        {u"Module", ComponentKind::Module},
-        {u"Class", ComponentKind::Class},
-        {u"UserControl", ComponentKind::UserControl},
-        {u"PropertyPage", ComponentKind::PropertyPage},
-        {u"UserDocument", ComponentKind::UserDocument},
-        {u"Designer", ComponentKind::Designer},
+        {u"Form", vbsource::ComponentKind::Form},
+        {u"Module", vbsource::ComponentKind::Module},
+        {u"Class", vbsource::ComponentKind::Class},
+        {u"UserControl", vbsource::ComponentKind::UserControl},
+        {u"PropertyPage", vbsource::ComponentKind::PropertyPage},
+        {u"UserDocument", vbsource::ComponentKind::UserDocument},
+        {u"Designer", vbsource::ComponentKind::Designer},
     };
     for (const auto &entry : kKinds) {
         if (key.compare(entry.key, Qt::CaseInsensitive) == 0)
@@ -43,7 +43,8 @@ QString unquoted(QString text)
 VbpFile VbpFile::parse(const QByteArray &bytes)
 {
     VbpFile file;
-    const QString text = SourceCodec::toEditorLineEnds(SourceCodec::decodeFile(bytes));
+    const QString text =
+        vbsource::SourceCodec::toEditorLineEnds(vbsource::SourceCodec::decodeFile(bytes));
     for (const QStringView line : QStringView(text).split(u'\n')) {
         const qsizetype eq = line.indexOf(u'=');
         if (eq <= 0)
@@ -54,7 +55,7 @@ VbpFile VbpFile::parse(const QByteArray &bytes)
             file.m_name = unquoted(value);
             continue;
         }
-        const std::optional<ComponentKind> kind = kindOf(key);
+        const std::optional<vbsource::ComponentKind> kind = kindOf(key);
         if (!kind || value.isEmpty())
             continue;
         Entry entry{*kind, {}, value};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/project/SourceComponent.h"
+#include "platform/ide/source/SourceComponent.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,7 +18,7 @@ class VbpFile
 public:
     struct Entry
     {
-        ComponentKind kind;
+        vbsource::ComponentKind kind;
         QString name;         // empty when the line gives none
         QString relativePath; // with "/" separators
     };

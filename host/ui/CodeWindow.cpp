@@ -1,8 +1,8 @@
 #include "host/ui/CodeWindow.h"
 
-#include "host/project/SourceCodec.h"
-#include "host/project/SourceComponent.h"
 #include "host/ui/VbSyntaxHighlighter.h"
+#include "platform/ide/source/SourceCodec.h"
+#include "platform/ide/source/SourceComponent.h"
 
 #include <QFontDatabase>
 #include <QMimeData>
@@ -11,7 +11,7 @@
 
 namespace tw::host {
 
-CodeWindow::CodeWindow(std::shared_ptr<SourceComponent> component, QWidget *parent)
+CodeWindow::CodeWindow(std::shared_ptr<vbsource::SourceComponent> component, QWidget *parent)
     : QPlainTextEdit(parent), m_component(std::move(component))
 {
     setObjectName(QStringLiteral("codeWindow"));
@@ -43,7 +43,7 @@ QString CodeWindow::title() const
 void CodeWindow::insertFromMimeData(const QMimeData *source)
 {
     if (source->hasText())
-        insertPlainText(SourceCodec::toEditorLineEnds(source->text()));
+        insertPlainText(vbsource::SourceCodec::toEditorLineEnds(source->text()));
     else
         QPlainTextEdit::insertFromMimeData(source);
 }

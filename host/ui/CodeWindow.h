@@ -4,9 +4,11 @@
 
 #include <memory>
 
-namespace tw::host {
-
+namespace tw::vbsource {
 class SourceComponent;
+}
+
+namespace tw::host {
 
 // The code window of a component: edits the component's code document in a fixed-width font
 // with Visual Basic colouring. Ctrl+V pastes the clipboard's text.
@@ -14,10 +16,11 @@ class CodeWindow final : public QPlainTextEdit
 {
     Q_OBJECT
 public:
-    explicit CodeWindow(std::shared_ptr<SourceComponent> component, QWidget *parent = nullptr);
+    explicit CodeWindow(std::shared_ptr<vbsource::SourceComponent> component,
+                        QWidget *parent = nullptr);
     ~CodeWindow() override;
 
-    const std::shared_ptr<SourceComponent> &component() const { return m_component; }
+    const std::shared_ptr<vbsource::SourceComponent> &component() const { return m_component; }
     QString title() const;
 
 protected:
@@ -25,7 +28,7 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
-    std::shared_ptr<SourceComponent> m_component;
+    std::shared_ptr<vbsource::SourceComponent> m_component;
 };
 
 } // namespace tw::host

@@ -52,7 +52,7 @@ IdeMainWindow::IdeMainWindow(MessageBox &messages, AddinFactory &addins, QWidget
     m_addins = std::make_unique<AddinManager>(addins, messages, m_application);
 
     connect(m_projectWindow, &ProjectWindow::openRequested, this,
-            [this](const std::shared_ptr<SourceComponent> &c) { openCodeWindow(c); });
+            [this](const std::shared_ptr<vbsource::SourceComponent> &c) { openCodeWindow(c); });
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
         auto *window = sub ? qobject_cast<CodeWindow *>(sub->widget()) : nullptr;
         // Only a change of window moves the selection; the window coming back after a dialog
@@ -136,7 +136,7 @@ bool IdeMainWindow::openProject(const QString &path)
     m_project = result.project;
     m_projectWindow->setProject(m_project);
     for (const auto &component : m_project->components())
-        connect(component.get(), &SourceComponent::modificationChanged, this,
+        connect(component.get(), &vbsource::SourceComponent::modificationChanged, this,
                 &IdeMainWindow::updateTitle);
     if (!result.problems.isEmpty()) {
         m_messages.show(QStringLiteral("Some files of the project '%1' could not be opened:"
@@ -164,13 +164,14 @@ void IdeMainWindow::closeProject()
     m_project.reset();
 }
 
-QMdiSubWindow *IdeMainWindow::subWindowOf(const SourceComponent *component) const
+QMdiSubWindow *IdeMainWindow::subWindowOf(const vbsource::SourceComponent *component) const
 {
     const auto found = m_windows.find(component);
     return found == m_windows.end() ? nullptr : found->second.data();
 }
 
-CodeWindow *IdeMainWindow::openCodeWindow(const std::shared_ptr<SourceComponent> &component)
+CodeWindow *
+IdeMainWindow::openCodeWindow(const std::shared_ptr<vbsource::SourceComponent> &component)
 {
     if (!component)
         return nullptr;
@@ -212,7 +213,7 @@ CodeWindow *IdeMainWindow::activeCodeWindow() const
     return current ? qobject_cast<CodeWindow *>(current->widget()) : nullptr;
 }
 
-std::vector<std::shared_ptr<SourceComponent>> IdeMainWindow::selectedComponents() const
+std::vector<std::shared_ptr<vbsource::SourceComponent>> IdeMainWindow::selectedComponents() const
 {
     return m_projectWindow->selectedComponents();
 }
@@ -229,7 +230,7 @@ bool IdeMainWindow::focusActiveCodeWindow()
     return true;
 }
 
-void IdeMainWindow::showInsertion(const std::shared_ptr<SourceComponent> &component,
+void IdeMainWindow::showInsertion(const std::shared_ptr<vbsource::SourceComponent> &component,
                                   qsizetype position)
 {
     CodeWindow *window = openCodeWindow(component);
@@ -239,10 +240,10 @@ void IdeMainWindow::showInsertion(const std::shared_ptr<SourceComponent> &compon
     window->ensureCursorVisible();
 }
 
-bool IdeMainWindow::saveComponent(SourceComponent &component)
+bool IdeMainWindow::saveComponent(vbsource::SourceComponent &component)
 {
     QString reason;
-    if (component.save(&reason) == SourceComponent::SaveResult::Saved) {
+    if (component.save(&reason) == vbsource::SourceComponent::SaveResult::Saved) {
         statusBar()->showMessage(tr("Saved %1").arg(component.filePath()), 5000);
         return true;
     }

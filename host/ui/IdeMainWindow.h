@@ -47,7 +47,7 @@ public:
     QAction *addInsMenuAction(const QStringList &captions) const;
 
     // Opens (or brings to the front) the code window of the component and makes it active.
-    CodeWindow *openCodeWindow(const std::shared_ptr<SourceComponent> &component);
+    CodeWindow *openCodeWindow(const std::shared_ptr<vbsource::SourceComponent> &component);
     CodeWindow *openCodeWindow(const QString &componentName);
     // The open code window of the component; nullptr when it has none.
     CodeWindow *codeWindow(const QString &componentName) const;
@@ -62,9 +62,9 @@ public:
 
     // IdeWorkspace
     std::shared_ptr<Project> activeProject() const override { return m_project; }
-    std::vector<std::shared_ptr<SourceComponent>> selectedComponents() const override;
+    std::vector<std::shared_ptr<vbsource::SourceComponent>> selectedComponents() const override;
     bool focusActiveCodeWindow() override;
-    void showInsertion(const std::shared_ptr<SourceComponent> &component,
+    void showInsertion(const std::shared_ptr<vbsource::SourceComponent> &component,
                        qsizetype position) override;
 
 protected:
@@ -72,14 +72,14 @@ protected:
 
 private:
     void createMenus();
-    bool saveComponent(SourceComponent &component);
+    bool saveComponent(vbsource::SourceComponent &component);
     // Asks about unsaved changes: true when the caller may go on (saved or discarded).
     bool confirmUnsavedChanges();
     void closeProject();
     void updateTitle();
     void browseProject();
     void browseFolder();
-    QMdiSubWindow *subWindowOf(const SourceComponent *component) const;
+    QMdiSubWindow *subWindowOf(const vbsource::SourceComponent *component) const;
 
     MessageBox &m_messages;
     QMdiArea *m_mdi;
@@ -88,8 +88,8 @@ private:
     std::shared_ptr<Project> m_project;
     std::shared_ptr<IdeApplication> m_application;
     std::unique_ptr<AddinManager> m_addins;
-    std::map<const SourceComponent *, QPointer<QMdiSubWindow>> m_windows;
-    std::weak_ptr<SourceComponent> m_activeComponent;
+    std::map<const vbsource::SourceComponent *, QPointer<QMdiSubWindow>> m_windows;
+    std::weak_ptr<vbsource::SourceComponent> m_activeComponent;
 };
 
 } // namespace tw::host

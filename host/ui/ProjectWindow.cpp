@@ -31,7 +31,7 @@ ProjectWindow::ProjectWindow(QWidget *parent) : QWidget(parent), m_list(new QLis
     });
 }
 
-std::shared_ptr<SourceComponent> ProjectWindow::componentAt(int row) const
+std::shared_ptr<vbsource::SourceComponent> ProjectWindow::componentAt(int row) const
 {
     if (!m_project || row < 0 || std::size_t(row) >= m_project->components().size())
         return nullptr;
@@ -48,8 +48,8 @@ void ProjectWindow::setProject(const std::shared_ptr<Project> &project)
     for (const auto &component : m_project->components()) {
         updateItem(new QListWidgetItem(m_list));
         // By row and component: the connection outlives the item when another project opens.
-        connect(component.get(), &SourceComponent::modificationChanged, m_list,
-                [this, row, weak = std::weak_ptr<SourceComponent>(component)] {
+        connect(component.get(), &vbsource::SourceComponent::modificationChanged, m_list,
+                [this, row, weak = std::weak_ptr<vbsource::SourceComponent>(component)] {
                     const auto current = weak.lock();
                     if (current && componentAt(row) == current)
                         updateItem(m_list->item(row));
@@ -68,9 +68,9 @@ void ProjectWindow::updateItem(QListWidgetItem *item)
                            component->isModified() ? QStringLiteral(" *") : QString()));
 }
 
-std::vector<std::shared_ptr<SourceComponent>> ProjectWindow::selectedComponents() const
+std::vector<std::shared_ptr<vbsource::SourceComponent>> ProjectWindow::selectedComponents() const
 {
-    std::vector<std::shared_ptr<SourceComponent>> selected;
+    std::vector<std::shared_ptr<vbsource::SourceComponent>> selected;
     for (int row = 0; row < m_list->count(); ++row) {
         if (m_list->item(row)->isSelected())
             selected.push_back(componentAt(row));
@@ -78,7 +78,8 @@ std::vector<std::shared_ptr<SourceComponent>> ProjectWindow::selectedComponents(
     return selected;
 }
 
-void ProjectWindow::select(const std::vector<std::shared_ptr<SourceComponent>> &components)
+void ProjectWindow::select(
+    const std::vector<std::shared_ptr<vbsource::SourceComponent>> &components)
 {
     m_list->clearSelection();
     for (int row = 0; row < m_list->count(); ++row) {
@@ -91,7 +92,7 @@ void ProjectWindow::select(const std::vector<std::shared_ptr<SourceComponent>> &
     }
 }
 
-void ProjectWindow::keepSelected(const std::shared_ptr<SourceComponent> &component)
+void ProjectWindow::keepSelected(const std::shared_ptr<vbsource::SourceComponent> &component)
 {
     const auto selected = selectedComponents();
     if (std::find(selected.begin(), selected.end(), component) == selected.end())

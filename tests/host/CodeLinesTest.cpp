@@ -1,4 +1,4 @@
-#include "host/project/CodeLines.h"
+#include "platform/ide/source/CodeLines.h"
 
 #include <QString>
 
@@ -20,10 +20,10 @@ QString text(const char *c)
 TEST(CodeLinesTest, TheWindowBreaksLinesAtEverySeparator)
 {
     const QString file = text("A\r\nB\rC\nD|E~F") + QChar(0xFDD0) + u'G' + QChar(0xFDD1) + u'H';
-    EXPECT_EQ(CodeLines::editorText(file), QStringLiteral("A\nB\nC\nD\nE\nF\nG\nH"));
-    EXPECT_EQ(CodeLines::filePosition(file, 2), 3);   // B, after the CR LF
-    EXPECT_EQ(CodeLines::filePosition(file, 8), 9);   // E
-    EXPECT_EQ(CodeLines::filePosition(file, 15), 16); // the end
+    EXPECT_EQ(vbsource::CodeLines::editorText(file), QStringLiteral("A\nB\nC\nD\nE\nF\nG\nH"));
+    EXPECT_EQ(vbsource::CodeLines::filePosition(file, 2), 3);   // B, after the CR LF
+    EXPECT_EQ(vbsource::CodeLines::filePosition(file, 8), 9);   // E
+    EXPECT_EQ(vbsource::CodeLines::filePosition(file, 15), 16); // the end
 }
 
 struct MergeCase
@@ -42,9 +42,9 @@ TEST_P(CodeLinesMergeTest, KeepsTheUntouchedLinesAndTheirBreaks)
 {
     const MergeCase &c = GetParam();
     const QString file = text(c.file);
-    EXPECT_EQ(CodeLines::merge(file, text(c.edited), u"\r\n"), text(c.merged));
+    EXPECT_EQ(vbsource::CodeLines::merge(file, text(c.edited), u"\r\n"), text(c.merged));
     // The merged text shows in the window as the edit left it.
-    EXPECT_EQ(CodeLines::editorText(text(c.merged)), text(c.edited));
+    EXPECT_EQ(vbsource::CodeLines::editorText(text(c.merged)), text(c.edited));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,6 @@
 #include "HostTestFiles.h"
-#include "host/project/ComponentHeader.h"
-#include "host/project/SourceComponent.h"
+#include "platform/ide/source/ComponentHeader.h"
+#include "platform/ide/source/SourceComponent.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -32,8 +32,8 @@ class ComponentHeaderTest : public testing::TestWithParam<HeaderCase>
 TEST_P(ComponentHeaderTest, SplitsTheHeaderFromTheCode)
 {
     const HeaderCase &c = GetParam();
-    EXPECT_EQ(c.file.first(ComponentHeader::length(c.file)), c.header);
-    EXPECT_EQ(ComponentHeader::componentName(c.header), c.componentName);
+    EXPECT_EQ(c.file.first(vbsource::ComponentHeader::length(c.file)), c.header);
+    EXPECT_EQ(vbsource::ComponentHeader::componentName(c.header), c.componentName);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,7 +94,7 @@ TEST_F(ComponentFileTest, FormShowsOnlyItsCodeAndKeepsTheDescriptionWhenEdited)
     const QByteArray file = formHeader() + "Option Explicit\r\n\r\nPrivate Sub Command1_Click()\r\n"
                                            "    End\r\nEnd Sub\r\n";
     const QString path = write(QStringLiteral("Form1.frm"), file);
-    SourceComponent form(ComponentKind::Form, path);
+    vbsource::SourceComponent form(vbsource::ComponentKind::Form, path);
     ASSERT_TRUE(form.load());
     EXPECT_EQ(form.name(), QStringLiteral("Form1"));
     EXPECT_EQ(
@@ -102,11 +102,11 @@ TEST_F(ComponentFileTest, FormShowsOnlyItsCodeAndKeepsTheDescriptionWhenEdited)
         QStringLiteral("Option Explicit\n\nPrivate Sub Command1_Click()\n    End\nEnd Sub\n"));
 
     // Untouched: written back byte for byte.
-    EXPECT_EQ(form.save(), SourceComponent::SaveResult::Saved);
+    EXPECT_EQ(form.save(), vbsource::SourceComponent::SaveResult::Saved);
     EXPECT_EQ(readBytes(path), file);
 
     form.insertAfterDeclarations(QStringLiteral("Dim n As Integer\r\n"));
-    ASSERT_EQ(form.save(), SourceComponent::SaveResult::Saved);
+    ASSERT_EQ(form.save(), vbsource::SourceComponent::SaveResult::Saved);
     EXPECT_EQ(readBytes(path), formHeader() +
                                    "Option Explicit\r\n\r\nDim n As Integer\r\n"
                                    "Private Sub Command1_Click()\r\n    End\r\nEnd Sub\r\n");
@@ -119,18 +119,18 @@ TEST_F(ComponentFileTest, NonUtf8FileIsReadAsWindows1252AndWrittenBackInIt)
     const QByteArray header = "Attribute VB_Name = \"Caf\xE9\"\r\n";
     const QByteArray code = "' Pr\xE9is \x80 \x81\r\nSub A()\r\nEnd Sub\r\n";
     const QString path = write(QStringLiteral("Cafe.bas"), header + code);
-    SourceComponent module(ComponentKind::Module, path);
+    vbsource::SourceComponent module(vbsource::ComponentKind::Module, path);
     ASSERT_TRUE(module.load());
-    EXPECT_EQ(module.encoding(), TextEncoding::Windows1252);
+    EXPECT_EQ(module.encoding(), vbsource::TextEncoding::Windows1252);
     EXPECT_EQ(module.code(), QStringLiteral("' Pr\u00E9is \u20AC \u0081\nSub A()\nEnd Sub\n"));
 
-    EXPECT_EQ(module.save(), SourceComponent::SaveResult::Saved);
+    EXPECT_EQ(module.save(), vbsource::SourceComponent::SaveResult::Saved);
     EXPECT_EQ(readBytes(path), header + code);
 
     // Edited: the other lines keep their bytes, the new one is in the same encoding (above
     // the comment, which belongs to the procedure).
     module.insertAfterDeclarations(QStringLiteral("Dim s \u00FC\r\n"));
-    ASSERT_EQ(module.save(), SourceComponent::SaveResult::Saved);
+    ASSERT_EQ(module.save(), vbsource::SourceComponent::SaveResult::Saved);
     EXPECT_EQ(readBytes(path),
               header + "Dim s \xFC\r\n' Pr\xE9is \x80 \x81\r\nSub A()\r\nEnd Sub\r\n");
 }
@@ -140,35 +140,35 @@ TEST_F(ComponentFileTest, AsciiFileTakesNonAsciiTextInWindows1252)
 {
     const QString path =
         write(QStringLiteral("A.bas"), "Option Explicit\r\nSub A()\r\nEnd Sub\r\n");
-    SourceComponent module(ComponentKind::Module, path);
+    vbsource::SourceComponent module(vbsource::ComponentKind::Module, path);
     ASSERT_TRUE(module.load());
     EXPECT_FALSE(module.encodingIsKnown());
-    EXPECT_EQ(module.encoding(), TextEncoding::Windows1252);
+    EXPECT_EQ(module.encoding(), vbsource::TextEncoding::Windows1252);
 
     module.insertAfterDeclarations(QStringLiteral("Dim Gr\u00F6\u00DFe As Long\r\n"));
-    ASSERT_EQ(module.save(), SourceComponent::SaveResult::Saved);
+    ASSERT_EQ(module.save(), vbsource::SourceComponent::SaveResult::Saved);
     EXPECT_EQ(readBytes(path), QByteArray("Option Explicit\r\nDim Gr\xF6\xDF"
                                           "e As Long\r\nSub A()\r\nEnd Sub\r\n"));
 }
 
 TEST_F(ComponentFileTest, AssumedEncodingAppliesOnlyToFilesThatShowNone)
 {
-    SourceComponent ascii(ComponentKind::Module, QStringLiteral("A.bas"));
+    vbsource::SourceComponent ascii(vbsource::ComponentKind::Module, QStringLiteral("A.bas"));
     ascii.setFileBytes("Dim a\r\n");
-    ascii.assumeEncoding(TextEncoding::Utf8);
-    EXPECT_EQ(ascii.encoding(), TextEncoding::Utf8);
+    ascii.assumeEncoding(vbsource::TextEncoding::Utf8);
+    EXPECT_EQ(ascii.encoding(), vbsource::TextEncoding::Utf8);
 
-    SourceComponent ansi(ComponentKind::Module, QStringLiteral("B.bas"));
+    vbsource::SourceComponent ansi(vbsource::ComponentKind::Module, QStringLiteral("B.bas"));
     ansi.setFileBytes("' \xE9\r\n");
-    ansi.assumeEncoding(TextEncoding::Utf8);
+    ansi.assumeEncoding(vbsource::TextEncoding::Utf8);
     EXPECT_TRUE(ansi.encodingIsKnown());
-    EXPECT_EQ(ansi.encoding(), TextEncoding::Windows1252);
+    EXPECT_EQ(ansi.encoding(), vbsource::TextEncoding::Windows1252);
 
-    SourceComponent marked(ComponentKind::Module, QStringLiteral("C.bas"));
+    vbsource::SourceComponent marked(vbsource::ComponentKind::Module, QStringLiteral("C.bas"));
     marked.setFileBytes("\xEF\xBB\xBF"
                         "Dim a\r\n");
-    marked.assumeEncoding(TextEncoding::Windows1252);
-    EXPECT_EQ(marked.encoding(), TextEncoding::Utf8);
+    marked.assumeEncoding(vbsource::TextEncoding::Windows1252);
+    EXPECT_EQ(marked.encoding(), vbsource::TextEncoding::Utf8);
 }
 
 // Nothing is lost silently: the save fails, naming the line and the character.
@@ -191,11 +191,11 @@ TEST_P(UnencodableTest, CharacterTheEncodingCannotHoldIsReportedAndNothingIsWrit
     const UnencodableCase &c = GetParam();
     const QString path = env.root() + QStringLiteral("/A.bas");
     tw::test::writeFile(path, c.file);
-    SourceComponent module(ComponentKind::Module, path);
+    vbsource::SourceComponent module(vbsource::ComponentKind::Module, path);
     ASSERT_TRUE(module.load());
     module.insertAfterDeclarations(c.inserted);
     QString reason;
-    EXPECT_EQ(module.save(&reason), SourceComponent::SaveResult::Unencodable);
+    EXPECT_EQ(module.save(&reason), vbsource::SourceComponent::SaveResult::Unencodable);
     EXPECT_EQ(reason, c.reason);
     EXPECT_EQ(readBytes(path), c.file);
     EXPECT_TRUE(module.isModified());
@@ -243,16 +243,16 @@ TEST_P(SeparatorCharacterTest, SurviveAnInsertionAndASave)
     const SeparatorCase &c = GetParam();
     const QString path = env.root() + QStringLiteral("/M.bas");
     tw::test::writeFile(path, c.file);
-    SourceComponent module(ComponentKind::Module, path);
+    vbsource::SourceComponent module(vbsource::ComponentKind::Module, path);
     ASSERT_TRUE(module.load());
     EXPECT_FALSE(module.code().contains(QChar::LineSeparator));
     module.insertAfterDeclarations(c.inserted);
-    ASSERT_EQ(module.save(), SourceComponent::SaveResult::Saved);
+    ASSERT_EQ(module.save(), vbsource::SourceComponent::SaveResult::Saved);
     EXPECT_EQ(readBytes(path), c.saved);
 
     // Undone and saved again: the file as it was.
     module.document()->undo();
-    ASSERT_EQ(module.save(), SourceComponent::SaveResult::Saved);
+    ASSERT_EQ(module.save(), vbsource::SourceComponent::SaveResult::Saved);
     EXPECT_EQ(readBytes(path), c.file);
 }
 
@@ -298,14 +298,14 @@ TEST_F(ComponentFileTest, LinesTypedInTheWindowKeepTheSeparatorsAround)
     const QByteArray file = "Dim a\xE2\x80\xA8"
                             "Dim b\r\nSub A()\r\nEnd Sub\r\n";
     const QString path = write(QStringLiteral("M.bas"), file);
-    SourceComponent module(ComponentKind::Module, path);
+    vbsource::SourceComponent module(vbsource::ComponentKind::Module, path);
     ASSERT_TRUE(module.load());
     QTextCursor cursor(module.document());
     cursor.movePosition(QTextCursor::NextBlock); // "Dim b", after the U+2028
     cursor.movePosition(QTextCursor::EndOfBlock);
     cursor.insertText(QStringLiteral(", c"));
     module.insertAfterDeclarations(QStringLiteral("Dim d\r\n"));
-    ASSERT_EQ(module.save(), SourceComponent::SaveResult::Saved);
+    ASSERT_EQ(module.save(), vbsource::SourceComponent::SaveResult::Saved);
     EXPECT_EQ(readBytes(path), QByteArray("Dim a\xE2\x80\xA8"
                                           "Dim b, c\r\nDim d\r\nSub A()\r\nEnd Sub\r\n"));
 }
@@ -319,7 +319,8 @@ TEST_F(ComponentFileTest, UntouchedFilesKeepTheirBytesWhateverTheirLineEnds)
         "Dim a\rDim b\r",                                // CR only
     };
     for (const QByteArray &file : files) {
-        SourceComponent module(ComponentKind::Module, write(QStringLiteral("M.bas"), file));
+        vbsource::SourceComponent module(vbsource::ComponentKind::Module,
+                                         write(QStringLiteral("M.bas"), file));
         ASSERT_TRUE(module.load());
         EXPECT_EQ(module.fileBytes(), file);
         // An edit undone leaves the file as it was.
@@ -339,9 +340,9 @@ TEST_F(ComponentFileTest, BytesThatAreNotUtf8SurviveASaveInAUtf8File)
                             "ate m_Betrag As Currency ' \xE2\x82\xAC \xE2\x82\n"
                             "' \xC3\n";
     const QString path = write(QStringLiteral("CPreis.cls"), header + code);
-    SourceComponent component(ComponentKind::Class, path);
+    vbsource::SourceComponent component(vbsource::ComponentKind::Class, path);
     ASSERT_TRUE(component.load());
-    EXPECT_EQ(component.encoding(), TextEncoding::Utf8);
+    EXPECT_EQ(component.encoding(), vbsource::TextEncoding::Utf8);
     const auto byte = [](char16_t b) { return QString(QChar(char16_t(0xDC00 + b))); };
     EXPECT_EQ(component.code(), "Option Explicit\nPriv" + byte(0x84) +
                                     "ate m_Betrag As Currency ' \u20AC " + byte(0xE2) + byte(0x82) +
@@ -349,9 +350,9 @@ TEST_F(ComponentFileTest, BytesThatAreNotUtf8SurviveASaveInAUtf8File)
 
     component.insertAfterDeclarations(QStringLiteral("Dim n\n"));
     const QString shown = component.code();
-    ASSERT_EQ(component.save(), SourceComponent::SaveResult::Saved);
+    ASSERT_EQ(component.save(), vbsource::SourceComponent::SaveResult::Saved);
     EXPECT_EQ(readBytes(path), header + code + "Dim n\n");
-    SourceComponent reopened(ComponentKind::Class, path);
+    vbsource::SourceComponent reopened(vbsource::ComponentKind::Class, path);
     ASSERT_TRUE(reopened.load());
     EXPECT_EQ(reopened.code(), shown);
 }
@@ -381,23 +382,24 @@ TEST_P(HeaderOnlyFileTest, InsertionSurvivesASaveAndAReopen)
     const HeaderOnlyCase &c = GetParam();
     const QString path = env.root() + QStringLiteral("/A.frm");
     tw::test::writeFile(path, c.file);
-    SourceComponent component(ComponentKind::Form, path);
+    vbsource::SourceComponent component(vbsource::ComponentKind::Form, path);
     ASSERT_TRUE(component.load());
     EXPECT_EQ(component.code(), c.code);
 
     component.insertAfterDeclarations(kBlock);
     const QString shown = component.code();
     QString reason;
-    ASSERT_EQ(component.save(&reason), SourceComponent::SaveResult::Saved) << reason.toStdString();
+    ASSERT_EQ(component.save(&reason), vbsource::SourceComponent::SaveResult::Saved)
+        << reason.toStdString();
     EXPECT_EQ(readBytes(path), c.saved);
-    SourceComponent reopened(ComponentKind::Form, path);
+    vbsource::SourceComponent reopened(vbsource::ComponentKind::Form, path);
     ASSERT_TRUE(reopened.load());
     EXPECT_EQ(reopened.code(), shown);
 
     // A second insertion and save: the line end added to the header is not added again.
     component.insertAfterDeclarations(QStringLiteral("Sub B()\r\nEnd Sub\r\n"));
     const QString shownAgain = component.code();
-    ASSERT_EQ(component.save(), SourceComponent::SaveResult::Saved);
+    ASSERT_EQ(component.save(), vbsource::SourceComponent::SaveResult::Saved);
     ASSERT_TRUE(reopened.load());
     EXPECT_EQ(reopened.code(), shownAgain);
 }
@@ -463,12 +465,13 @@ TEST_F(ComponentFileTest, CodeThatWouldJoinTheHeaderIsNotSaved)
     };
     for (const auto &c : cases) {
         const QString path = write(QStringLiteral("A.frm"), c.file);
-        SourceComponent component(ComponentKind::Form, path);
+        vbsource::SourceComponent component(vbsource::ComponentKind::Form, path);
         ASSERT_TRUE(component.load()) << c.name;
         component.insertAfterDeclarations(c.inserted);
         const QString shown = component.code();
         QString reason;
-        EXPECT_EQ(component.save(&reason), SourceComponent::SaveResult::CodeWouldJoinHeader)
+        EXPECT_EQ(component.save(&reason),
+                  vbsource::SourceComponent::SaveResult::CodeWouldJoinHeader)
             << c.name;
         EXPECT_EQ(reason, c.reason) << c.name;
         EXPECT_EQ(component.fileBytes(), std::nullopt) << c.name;
@@ -481,13 +484,13 @@ TEST_F(ComponentFileTest, CodeThatWouldJoinTheHeaderIsNotSaved)
 TEST_F(ComponentFileTest, ReadOnlyFileIsNotOverwrittenAndTheChangesStay)
 {
     const QString path = write(QStringLiteral("Locked.bas"), "Option Explicit\r\n");
-    SourceComponent module(ComponentKind::Module, path);
+    vbsource::SourceComponent module(vbsource::ComponentKind::Module, path);
     ASSERT_TRUE(module.load());
     module.insertAfterDeclarations(QStringLiteral("Dim a\r\n"));
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
 
     QString reason;
-    EXPECT_EQ(module.save(&reason), SourceComponent::SaveResult::ReadOnly);
+    EXPECT_EQ(module.save(&reason), vbsource::SourceComponent::SaveResult::ReadOnly);
     EXPECT_EQ(reason, QStringLiteral("the file is read-only"));
     EXPECT_EQ(readBytes(path), QByteArray("Option Explicit\r\n"));
     EXPECT_TRUE(module.isModified());
@@ -497,7 +500,8 @@ TEST_F(ComponentFileTest, ReadOnlyFileIsNotOverwrittenAndTheChangesStay)
 
 TEST_F(ComponentFileTest, MissingFileIsNotLoaded)
 {
-    SourceComponent module(ComponentKind::Module, env.root() + QStringLiteral("/None.bas"));
+    vbsource::SourceComponent module(vbsource::ComponentKind::Module,
+                                     env.root() + QStringLiteral("/None.bas"));
     QString reason;
     EXPECT_FALSE(module.load(&reason));
     EXPECT_EQ(reason, QStringLiteral("the file was not found"));

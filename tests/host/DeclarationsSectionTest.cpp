@@ -1,5 +1,5 @@
-#include "host/project/DeclarationsSection.h"
-#include "host/project/SourceComponent.h"
+#include "platform/ide/source/DeclarationsSection.h"
+#include "platform/ide/source/SourceComponent.h"
 
 #include <QString>
 
@@ -82,7 +82,7 @@ TEST_P(DeclarationsSectionTest, EndsBeforeTheFirstProcedureAndItsComments)
     const QString marker = QString::fromUtf8(c.sectionEndsAt);
     const qsizetype expected = marker.isEmpty() ? code.size() : code.indexOf(marker);
     ASSERT_GE(expected, 0);
-    EXPECT_EQ(DeclarationsSection::end(code), expected);
+    EXPECT_EQ(vbsource::DeclarationsSection::end(code), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, DeclarationsSectionTest, testing::ValuesIn(kCases),
@@ -104,7 +104,8 @@ class InsertAfterDeclarationsTest : public testing::TestWithParam<InsertCase>
 TEST_P(InsertAfterDeclarationsTest, InsertsAsALineBlockAndMarksTheComponentChanged)
 {
     const InsertCase &c = GetParam();
-    SourceComponent component(ComponentKind::Module, QStringLiteral("Module1.bas"));
+    vbsource::SourceComponent component(vbsource::ComponentKind::Module,
+                                        QStringLiteral("Module1.bas"));
     component.setFileBytes(c.file);
     ASSERT_FALSE(component.isModified());
     component.insertAfterDeclarations(c.inserted);

@@ -2,7 +2,6 @@
 // block inserted both ways through "Insert Code...", the result saved and the add-in unloaded.
 #include "host/IdeProgram.h"
 #include "host/addins/AddinManager.h"
-#include "host/project/SourceComponent.h"
 #include "host/ui/AddinManagerDialog.h"
 #include "host/ui/CodeWindow.h"
 #include "host/ui/IdeMainWindow.h"
@@ -10,6 +9,7 @@
 #include "platform/automation/ClassRegistry.h"
 #include "platform/dialogs/BoundTextBox.h"
 #include "platform/dialogs/ListBox.h"
+#include "platform/ide/source/SourceComponent.h"
 #include "platform/profile/PrivateProfile.h"
 #include "platform/profile/SettingsStore.h"
 #include "platform/runtime/MessageBox.h"

@@ -12,7 +12,7 @@ class FakeWorkspace final : public IdeWorkspace
 {
 public:
     std::shared_ptr<Project> activeProject() const override { return project; }
-    std::vector<std::shared_ptr<SourceComponent>> selectedComponents() const override
+    std::vector<std::shared_ptr<vbsource::SourceComponent>> selectedComponents() const override
     {
         return selected;
     }
@@ -21,14 +21,14 @@ public:
         log.append(QStringLiteral("focus"));
         return hasCodeWindow;
     }
-    void showInsertion(const std::shared_ptr<SourceComponent> &component,
+    void showInsertion(const std::shared_ptr<vbsource::SourceComponent> &component,
                        qsizetype position) override
     {
         log.append(QStringLiteral("show %1 at %2").arg(component->name()).arg(position));
     }
 
     std::shared_ptr<Project> project;
-    std::vector<std::shared_ptr<SourceComponent>> selected;
+    std::vector<std::shared_ptr<vbsource::SourceComponent>> selected;
     bool hasCodeWindow = true;
     QStringList log;
 };

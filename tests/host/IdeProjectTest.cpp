@@ -25,8 +25,8 @@ protected:
     {
         workspace.project = std::make_shared<Project>(QStringLiteral("P"), env.root());
         for (const char *name : {"basA", "basB"}) {
-            auto component = std::make_shared<SourceComponent>(
-                ComponentKind::Module, env.root() + QStringLiteral("/%1.bas").arg(name));
+            auto component = std::make_shared<vbsource::SourceComponent>(
+                vbsource::ComponentKind::Module, env.root() + QStringLiteral("/%1.bas").arg(name));
             component->setFileBytes("Option Explicit\r\nSub Main()\r\nEnd Sub\r\n");
             workspace.project->add(component);
         }

@@ -31,19 +31,19 @@ TEST(VbpFileTest, ReadsTheComponentLinesAndTheName)
                                        "Name=\"Orders\"\r\n"
                                        "ExeName32=\"Orders.exe\"\r\n");
     ASSERT_EQ(vbp.components().size(), 3u);
-    EXPECT_EQ(vbp.components()[0].kind, ComponentKind::Form);
+    EXPECT_EQ(vbp.components()[0].kind, vbsource::ComponentKind::Form);
     EXPECT_EQ(vbp.components()[0].relativePath, QStringLiteral("forms/Main.frm"));
-    EXPECT_EQ(vbp.components()[1].kind, ComponentKind::Module);
+    EXPECT_EQ(vbp.components()[1].kind, vbsource::ComponentKind::Module);
     EXPECT_EQ(vbp.components()[1].name, QStringLiteral("basLib"));
     EXPECT_EQ(vbp.components()[1].relativePath, QStringLiteral("lib/basLib.bas"));
-    EXPECT_EQ(vbp.components()[2].kind, ComponentKind::Class);
+    EXPECT_EQ(vbp.components()[2].kind, vbsource::ComponentKind::Class);
     EXPECT_EQ(vbp.name(), QStringLiteral("Orders"));
 }
 
 struct KindCase
 {
     const char *line;
-    ComponentKind kind;
+    vbsource::ComponentKind kind;
     const char *path;
 };
 
@@ -63,14 +63,16 @@ TEST_P(VbpComponentKindTest, NamesAComponentOfItsKind)
 INSTANTIATE_TEST_SUITE_P(
     Lines, VbpComponentKindTest,
     testing::Values(
-        KindCase{"Form=Main.frm", ComponentKind::Form, "Main.frm"},
-        KindCase{"Module=basLib; basLib.bas", ComponentKind::Module, "basLib.bas"},
-        KindCase{"Class=CItem; CItem.cls", ComponentKind::Class, "CItem.cls"},
-        KindCase{"UserControl=ctl\\Gauge.ctl", ComponentKind::UserControl, "ctl/Gauge.ctl"},
-        KindCase{"PropertyPage=GaugePage.pag", ComponentKind::PropertyPage, "GaugePage.pag"},
-        KindCase{"UserDocument=Viewer.dob", ComponentKind::UserDocument, "Viewer.dob"},
-        KindCase{"Designer=Orders.Dsr", ComponentKind::Designer, "Orders.Dsr"},
-        KindCase{"usercontrol=Lower.ctl", ComponentKind::UserControl, "Lower.ctl"}),
+        KindCase{"Form=Main.frm", vbsource::ComponentKind::Form, "Main.frm"},
+        KindCase{"Module=basLib; basLib.bas", vbsource::ComponentKind::Module, "basLib.bas"},
+        KindCase{"Class=CItem; CItem.cls", vbsource::ComponentKind::Class, "CItem.cls"},
+        KindCase{"UserControl=ctl\\Gauge.ctl", vbsource::ComponentKind::UserControl,
+                 "ctl/Gauge.ctl"},
+        KindCase{"PropertyPage=GaugePage.pag", vbsource::ComponentKind::PropertyPage,
+                 "GaugePage.pag"},
+        KindCase{"UserDocument=Viewer.dob", vbsource::ComponentKind::UserDocument, "Viewer.dob"},
+        KindCase{"Designer=Orders.Dsr", vbsource::ComponentKind::Designer, "Orders.Dsr"},
+        KindCase{"usercontrol=Lower.ctl", vbsource::ComponentKind::UserControl, "Lower.ctl"}),
     [](const auto &testCase) {
         std::string name = testCase.param.line;
         name.resize(name.find('='));
@@ -100,7 +102,8 @@ TEST_F(ProjectLoaderTest, OpensTheComponentsOfAProjectFileAndReportsTheMissingOn
     EXPECT_EQ(names(*result.project),
               (QStringList{"frmMain=Main.frm", "basLib=basLib.bas", "CItem=CItem.cls"}));
     EXPECT_EQ(result.problems, QStringList{"Gone.bas: the file was not found"});
-    EXPECT_EQ(result.project->component(QStringLiteral("BASLIB"))->kind(), ComponentKind::Module);
+    EXPECT_EQ(result.project->component(QStringLiteral("BASLIB"))->kind(),
+              vbsource::ComponentKind::Module);
 }
 
 TEST_F(ProjectLoaderTest, OpensAFolderOfComponentFilesInNameOrder)
@@ -135,14 +138,14 @@ TEST_F(ProjectLoaderTest, OpensControlsPagesDocumentsAndDesigners)
                            "Orders=Orders.Dsr", "basShared=basShared.bas"}));
     const auto gauge = result.project->component(QStringLiteral("Gauge"));
     ASSERT_NE(gauge, nullptr);
-    EXPECT_EQ(gauge->kind(), ComponentKind::UserControl);
+    EXPECT_EQ(gauge->kind(), vbsource::ComponentKind::UserControl);
     ASSERT_EQ(result.project->components().size(), 5u);
     EXPECT_EQ(result.project->component(QStringLiteral("GaugePage"))->kind(),
-              ComponentKind::PropertyPage);
+              vbsource::ComponentKind::PropertyPage);
     EXPECT_EQ(result.project->component(QStringLiteral("Viewer"))->kind(),
-              ComponentKind::UserDocument);
+              vbsource::ComponentKind::UserDocument);
     const auto designer = result.project->component(QStringLiteral("Orders"));
-    EXPECT_EQ(designer->kind(), ComponentKind::Designer);
+    EXPECT_EQ(designer->kind(), vbsource::ComponentKind::Designer);
     EXPECT_EQ(designer->code(), QStringLiteral("Option Explicit\n"));
 
     // The code window shows only the code; an insertion keeps the description as it was.
@@ -150,7 +153,7 @@ TEST_F(ProjectLoaderTest, OpensControlsPagesDocumentsAndDesigners)
                                             "Public Property Get Value() As Integer\n"
                                             "End Property\n"));
     gauge->insertAfterDeclarations(QStringLiteral("Private m_Value As Integer\r\n"));
-    ASSERT_EQ(gauge->save(), SourceComponent::SaveResult::Saved);
+    ASSERT_EQ(gauge->save(), vbsource::SourceComponent::SaveResult::Saved);
     QByteArray expected = test::readBytes(fixtures.filePath(QStringLiteral("Gauge.ctl")));
     expected.insert(expected.indexOf("' The value"), "Private m_Value As Integer\r\n");
     EXPECT_EQ(test::readBytes(folder + "/Gauge.ctl"), expected);
@@ -166,7 +169,7 @@ struct ProjectEncodingCase
 {
     const char *name;
     std::vector<QByteArray> others;
-    TextEncoding expected;
+    vbsource::TextEncoding expected;
 };
 
 const QByteArray kUtf8 = "' Gr\xC3\xB6\xC3\x9F"
@@ -194,9 +197,9 @@ TEST_P(ProjectEncodingTest, AsciiComponentTakesTheEncodingOfTheOthers)
     EXPECT_FALSE(ascii->encodingIsKnown());
     EXPECT_EQ(ascii->encoding(), c.expected);
     ascii->insertAfterDeclarations(QStringLiteral("Const SIZE = \"Gr\u00F6\u00DFe\"\r\n"));
-    ASSERT_EQ(ascii->save(), SourceComponent::SaveResult::Saved);
+    ASSERT_EQ(ascii->save(), vbsource::SourceComponent::SaveResult::Saved);
     EXPECT_EQ(test::readBytes(folder + "/Ascii.bas"),
-              c.expected == TextEncoding::Utf8
+              c.expected == vbsource::TextEncoding::Utf8
                   ? QByteArray("Option Explicit\r\nConst SIZE = \"Gr\xC3\xB6\xC3\x9F"
                                "e\"\r\n")
                   : QByteArray("Option Explicit\r\nConst SIZE = \"Gr\xF6\xDF"
@@ -206,16 +209,19 @@ TEST_P(ProjectEncodingTest, AsciiComponentTakesTheEncodingOfTheOthers)
 INSTANTIATE_TEST_SUITE_P(
     Projects, ProjectEncodingTest,
     testing::Values(
-        ProjectEncodingCase{"Alone", {}, TextEncoding::Windows1252},
-        ProjectEncodingCase{"OthersInAsciiToo", {"Dim a\r\n"}, TextEncoding::Windows1252},
-        ProjectEncodingCase{"OtherInUtf8", {kUtf8, "Dim a\r\n"}, TextEncoding::Utf8},
+        ProjectEncodingCase{"Alone", {}, vbsource::TextEncoding::Windows1252},
+        ProjectEncodingCase{"OthersInAsciiToo", {"Dim a\r\n"}, vbsource::TextEncoding::Windows1252},
+        ProjectEncodingCase{"OtherInUtf8", {kUtf8, "Dim a\r\n"}, vbsource::TextEncoding::Utf8},
         ProjectEncodingCase{"OtherWithAByteOrderMark",
                             {"\xEF\xBB\xBF"
                              "Dim a\r\n"},
-                            TextEncoding::Utf8},
-        ProjectEncodingCase{"OtherInWindows1252", {kWindows1252}, TextEncoding::Windows1252},
-        ProjectEncodingCase{"MostOthersInUtf8", {kUtf8, kWindows1252, kUtf8}, TextEncoding::Utf8},
-        ProjectEncodingCase{"TieIsWindows1252", {kUtf8, kWindows1252}, TextEncoding::Windows1252}),
+                            vbsource::TextEncoding::Utf8},
+        ProjectEncodingCase{
+            "OtherInWindows1252", {kWindows1252}, vbsource::TextEncoding::Windows1252},
+        ProjectEncodingCase{
+            "MostOthersInUtf8", {kUtf8, kWindows1252, kUtf8}, vbsource::TextEncoding::Utf8},
+        ProjectEncodingCase{
+            "TieIsWindows1252", {kUtf8, kWindows1252}, vbsource::TextEncoding::Windows1252}),
     [](const auto &testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ProjectLoaderTest, ProjectFileComponentsTakeTheProjectsEncodingToo)
@@ -225,7 +231,8 @@ TEST_F(ProjectLoaderTest, ProjectFileComponentsTakeTheProjectsEncodingToo)
     writeFile(path("p/B.bas"), "Attribute VB_Name = \"basB\"\r\n" + kUtf8);
     const ProjectLoader::Result result = ProjectLoader::open(path("p/P.vbp"));
     ASSERT_NE(result.project, nullptr);
-    EXPECT_EQ(result.project->component(QStringLiteral("basA"))->encoding(), TextEncoding::Utf8);
+    EXPECT_EQ(result.project->component(QStringLiteral("basA"))->encoding(),
+              vbsource::TextEncoding::Utf8);
 }
 
 TEST_F(ProjectLoaderTest, MissingProjectFileOpensNothing)

@@ -1,6 +1,6 @@
-#include "host/project/ComponentHeader.h"
+#include "platform/ide/source/ComponentHeader.h"
 
-namespace tw::host {
+namespace tw::vbsource {
 
 namespace {
 
@@ -146,4 +146,4 @@ QString ComponentHeader::componentName(QByteArrayView header)
     return {};
 }
 
-} // namespace tw::host
+} // namespace tw::vbsource

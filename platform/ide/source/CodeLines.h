@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringView>
 
-namespace tw::host {
+namespace tw::vbsource {
 
 // The code of a file as the code window divides it into lines. Besides CR LF, LF and CR, the
 // window's text document breaks lines at U+2028, U+2029, U+FDD0 and U+FDD1, characters that it
@@ -26,4 +26,4 @@ public:
     static QString merge(QStringView fileText, QStringView edited, QStringView lineEnd);
 };
 
-} // namespace tw::host
+} // namespace tw::vbsource

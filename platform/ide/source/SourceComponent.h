@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/project/SourceCodec.h"
+#include "platform/ide/source/SourceCodec.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -10,7 +10,7 @@
 
 class QTextDocument;
 
-namespace tw::host {
+namespace tw::vbsource {
 
 enum class ComponentKind { Module, Class, Form, UserControl, PropertyPage, UserDocument, Designer };
 
@@ -96,4 +96,4 @@ private:
     QTextDocument *m_document;
 };
 
-} // namespace tw::host
+} // namespace tw::vbsource

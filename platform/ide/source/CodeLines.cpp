@@ -1,10 +1,10 @@
-#include "host/project/CodeLines.h"
+#include "platform/ide/source/CodeLines.h"
 
 #include <QList>
 
 #include <algorithm>
 
-namespace tw::host {
+namespace tw::vbsource {
 
 namespace {
 
@@ -100,4 +100,4 @@ QString CodeLines::merge(QStringView fileText, QStringView edited, QStringView l
     return text;
 }
 
-} // namespace tw::host
+} // namespace tw::vbsource

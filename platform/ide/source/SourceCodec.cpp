@@ -1,11 +1,11 @@
-#include "host/project/SourceCodec.h"
+#include "platform/ide/source/SourceCodec.h"
 
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
 
-namespace tw::host {
+namespace tw::vbsource {
 
 namespace {
 
@@ -210,4 +210,4 @@ QByteArrayView SourceCodec::utf8Bom()
     return QByteArrayView("\xEF\xBB\xBF", 3);
 }
 
-} // namespace tw::host
+} // namespace tw::vbsource

@@ -2,7 +2,7 @@
 
 #include <QStringView>
 
-namespace tw::host {
+namespace tw::vbsource {
 
 // The declarations section of a module's code: everything before its first procedure (Option,
 // Dim, Private/Public/Global variables, Const, Declare, Type ... End Type and Enum ... End Enum
@@ -22,4 +22,4 @@ public:
     static bool opensProcedure(QStringView line);
 };
 
-} // namespace tw::host
+} // namespace tw::vbsource

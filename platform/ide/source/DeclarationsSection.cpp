@@ -1,8 +1,8 @@
-#include "host/project/DeclarationsSection.h"
+#include "platform/ide/source/DeclarationsSection.h"
 
 #include <QList>
 
-namespace tw::host {
+namespace tw::vbsource {
 
 namespace {
 
@@ -118,4 +118,4 @@ qsizetype DeclarationsSection::end(QStringView code)
     return code.size();
 }
 
-} // namespace tw::host
+} // namespace tw::vbsource

@@ -4,7 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 
-namespace tw::host {
+namespace tw::vbsource {
 
 // The part of a component file before its code, which the code window does not show and which
 // is written back exactly as read: the VERSION line, the BEGIN ... END description blocks (a
@@ -25,4 +25,4 @@ public:
     static QString componentName(QByteArrayView header);
 };
 
-} // namespace tw::host
+} // namespace tw::vbsource

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace tw::host {
+namespace tw::vbsource {
 
 // How a source file's bytes map to text. Visual Basic wrote its files in the Windows ANSI code
 // page, so a file that is not valid UTF-8 is read as Windows-1252.
@@ -47,4 +47,4 @@ public:
     static QByteArrayView utf8Bom();
 };
 
-} // namespace tw::host
+} // namespace tw::vbsource

@@ -1,8 +1,8 @@
-#include "host/project/SourceComponent.h"
+#include "platform/ide/source/SourceComponent.h"
 
-#include "host/project/CodeLines.h"
-#include "host/project/ComponentHeader.h"
-#include "host/project/DeclarationsSection.h"
+#include "platform/ide/source/CodeLines.h"
+#include "platform/ide/source/ComponentHeader.h"
+#include "platform/ide/source/DeclarationsSection.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +10,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-namespace tw::host {
+namespace tw::vbsource {
 
 SourceComponent::SourceComponent(ComponentKind kind, QString filePath, QString name)
     : m_kind(kind), m_filePath(std::move(filePath)), m_projectName(std::move(name)),
@@ -231,4 +231,4 @@ SourceComponent::SaveResult SourceComponent::save(QString *reason)
     return SaveResult::Saved;
 }
 
-} // namespace tw::host
+} // namespace tw::vbsource
