@@ -48,8 +48,9 @@ CodeBlock readBlock(dao::Recordset &rows);
 // to as code moves, so `rows` should not be a data control's recordset).
 std::int32_t appendBlock(dao::Recordset &rows, const CodeBlock &block);
 
-// Adds every block, in order, through one recordset on `database`. The engine commits each row
-// on its own, so a failure leaves the rows before it in place and raises.
+// Adds every block, in order, through one recordset on `database`. Outside a transaction the
+// engine commits each row on its own, so a failure leaves the rows before it in place and
+// raises; within one (dao::Transaction) the rows arrive together or not at all.
 void appendBlocks(dao::Database &database, std::span<const CodeBlock> blocks);
 
 // Every row of the record source `source`, in its order.

@@ -24,6 +24,8 @@ SqliteConnection &Database::connection()
         throw objectClosed();
     // An open connection keeps reading a file that was deleted or replaced on disk (its data
     // stays reachable until the last handle goes): the path decides, not the handle.
+    if (m_connection->inTransaction())
+        return *m_connection;
     const FileIdentity now = FileIdentity::of(m_name);
     if (!now.exists())
         throw fileNotFound(m_name);
@@ -49,6 +51,24 @@ std::shared_ptr<Recordset> Database::OpenRecordset(const QString &source)
 void Database::Execute(const QString &sql)
 {
     connection().run(sql, true);
+}
+
+void Database::BeginTrans()
+{
+    connection().beginTransaction();
+}
+
+void Database::CommitTrans()
+{
+    if (!m_connection)
+        throw objectClosed();
+    m_connection->commit();
+}
+
+void Database::Rollback() noexcept
+{
+    if (m_connection)
+        m_connection->rollback();
 }
 
 void Database::Close() noexcept

@@ -28,6 +28,14 @@ public:
     std::shared_ptr<Recordset> OpenRecordset(const QString &source);
     // Runs a statement that gives no rows (table definitions, action queries, settings).
     void Execute(const QString &sql);
+    // A transaction on this database's connection: the rows written until CommitTrans reach the
+    // file together, or after Rollback (or Close) not at all. Recordsets that wrote in a
+    // transaction that is rolled back should be closed: they still show their rows. While it is
+    // open, the database keeps to the file it began on.
+    void BeginTrans();
+    void CommitTrans();
+    void Rollback() noexcept;
+
     // Closes the recordsets opened here and lets the file go. Closing twice is harmless.
     void Close() noexcept;
 

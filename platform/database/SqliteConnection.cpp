@@ -200,6 +200,11 @@ QSqlQuery SqliteConnection::prepare(const QString &sql) const
 
 void SqliteConnection::write(QSqlQuery &query) const
 {
+    if (m_inTransaction) {
+        if (!query.exec())
+            raise(query.lastError(), query.lastQuery(), true);
+        return;
+    }
     // Taken at the start, the write lock is waited for; taken by a reader half-way through its
     // statement, SQLite would refuse it at once to avoid a deadlock.
     run(QStringLiteral("BEGIN IMMEDIATE"), true);
@@ -219,6 +224,41 @@ void SqliteConnection::write(QSqlQuery &query) const
         rollBack();
         raise(error, query.lastQuery(), true);
     }
+}
+
+void SqliteConnection::beginTransaction()
+{
+    if (m_inTransaction)
+        throw PlatformError(Err::InvalidCall,
+                            QStringLiteral("a transaction is already open on %1").arg(m_path));
+    run(QStringLiteral("BEGIN IMMEDIATE"), true);
+    m_inTransaction = true;
+}
+
+void SqliteConnection::commit()
+{
+    if (!m_inTransaction)
+        throw PlatformError(Err::InvalidCall,
+                            QStringLiteral("no transaction is open on %1").arg(m_path));
+    QSqlQuery commit(m_db);
+    if (!commit.exec(QStringLiteral("COMMIT"))) {
+        const QSqlError error = commit.lastError();
+        rollback();
+        raise(error, commit.lastQuery(), true);
+    }
+    m_inTransaction = false;
+}
+
+void SqliteConnection::rollback() noexcept
+{
+    if (!m_inTransaction)
+        return;
+    m_inTransaction = false;
+    // SQLite may have rolled back on its own already (a full disk, say): then there is nothing
+    // left to undo and its refusal says only that.
+    QSqlQuery rollback(m_db);
+    if (!rollback.exec(QStringLiteral("ROLLBACK")))
+        qCDebug(lcDatabase) << m_path << "rollback:" << rollback.lastError().text();
 }
 
 void SqliteConnection::raise(const QSqlError &error, const QString &sql, bool writing) const

@@ -77,7 +77,18 @@ public:
     // Runs a prepared statement that writes, as one transaction of its own that takes the
     // write lock first (waiting for it), so that two writers wait for each other instead of
     // failing at once; raises the engine's error when it fails, the file left as it was.
+    // Within a transaction (beginTransaction) the statement runs in it, and a failure leaves the
+    // ending of the transaction to its owner.
     void write(QSqlQuery &query) const;
+
+    // A transaction of the caller's: the writes until commit() go to the file together, or with
+    // rollback() not at all. Takes the write lock at once, waiting for it as a write does.
+    void beginTransaction();
+    // Raises the engine's error when the writes cannot be made durable; the transaction is then
+    // over and nothing of it reached the file.
+    void commit();
+    void rollback() noexcept;
+    bool inTransaction() const noexcept { return m_inTransaction; }
 
     [[noreturn]] void raise(const QSqlError &error, const QString &sql, bool writing) const;
 
@@ -90,6 +101,7 @@ private:
     QString m_path;
     QString m_name;
     bool m_readOnly;
+    bool m_inTransaction = false;
     FolderProbe m_probe;
     QSqlDatabase m_db;
 };

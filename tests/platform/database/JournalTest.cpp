@@ -1,10 +1,12 @@
 #include "SqliteFile.h"
+#include "data/CodeBlockRows.h"
 #include "data/CodeBlockSources.h"
 #include "data/CodeBlocksTable.h"
 #include "platform/database/DBEngine.h"
 #include "platform/database/DataControlModel.h"
 #include "platform/database/FolderKind.h"
 #include "platform/database/Recordset.h"
+#include "platform/database/Transaction.h"
 #include "support/DatabaseFixtures.h"
 #include "support/ErrorMatchers.h"
 #include "support/TestEnvironment.h"
@@ -289,4 +291,80 @@ TEST(Journal, NetworkFileSystemsAreToldFromLocalOnes)
     test::TestEnvironment env;
     EXPECT_EQ(dao::folderKindOf(env.root() + QStringLiteral("/no such folder")),
               dao::FolderKind::Local);
+}
+
+// Rows written in a transaction reach the file together at the commit; until then other
+// connections read the library as it was, and a rollback leaves it so.
+TEST(Transactions, RowsArriveTogetherAtTheCommitOrNotAtAll)
+{
+    test::TestEnvironment env;
+    const QString path = env.root() + QStringLiteral("/twsnip32.mdb");
+    test::createLibraryFile(path);
+    const int before = countOf(path, QStringLiteral("1"));
+    std::vector<CodeBlock> blocks(3, CodeBlock{});
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        blocks[i].description = QStringLiteral("together %1").arg(i);
+
+    const auto db = dao::DBEngine::Workspaces(0).OpenDatabase(path);
+    {
+        dao::Transaction transaction(*db);
+        CodeBlockRows::appendBlocks(*db, blocks);
+        EXPECT_EQ(countOf(path, QStringLiteral("1")), before); // another connection
+        transaction.commit();
+    }
+    EXPECT_EQ(countOf(path, QStringLiteral("description LIKE 'together %'")), 3);
+
+    const auto failing = [&] {
+        dao::Transaction transaction(*db);
+        CodeBlockRows::appendBlocks(*db, blocks);
+        throw PlatformError(Err::InvalidCall, QStringLiteral("stopped half-way"));
+    };
+    EXPECT_THROW(failing(), PlatformError);
+    EXPECT_EQ(countOf(path, QStringLiteral("description LIKE 'together %'")), 3);
+    // The connection is usable again, for writes alone and in a new transaction.
+    CodeBlockRows::appendBlocks(*db, std::span(blocks).first(1));
+    dao::Transaction again(*db);
+    EXPECT_THROW(db->BeginTrans(), PlatformError); // one at a time
+    again.commit();
+    EXPECT_EQ(countOf(path, QStringLiteral("description LIKE 'together %'")), 4);
+    db->Close();
+}
+
+// A process killed in the middle of its transaction, or stopped by a full disk, leaves the
+// library as it was, and the next reader finds it whole.
+TEST(Transactions, AKilledWriterOrAFullDiskLeavesTheLibraryAsItWas)
+{
+    test::TestEnvironment env;
+    const QString path = env.root() + QStringLiteral("/twsnip32.mdb");
+    test::createLibraryFile(path);
+    const int before = countOf(path, QStringLiteral("1"));
+
+    Worker killed;
+    killed.process.start(kWorker, {QStringLiteral("import"), path, QStringLiteral("500"),
+                                   QStringLiteral("killed"), QStringLiteral("hold")});
+    ASSERT_TRUE(killed.process.waitForReadyRead(120000));
+    EXPECT_EQ(killed.process.readLine().trimmed(), QByteArray("written"));
+    killed.process.kill();
+    killed.process.waitForFinished(120000);
+    EXPECT_EQ(countOf(path, QStringLiteral("1")), before);
+    EXPECT_EQ(listed(*dao::DBEngine::Workspaces(0).OpenDatabase(path)), before);
+
+    Worker full;
+    full.process.setChildProcessModifier([] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    full.process.start(
+        kWorker, {QStringLiteral("import"), path, QStringLiteral("500"), QStringLiteral("full")});
+    EXPECT_FALSE(full.finish());
+    EXPECT_TRUE(full.output.startsWith(QStringLiteral("error 30"))) << full.output.toStdString();
+    EXPECT_TRUE(full.output.contains(path)) << full.output.toStdString();
+    EXPECT_EQ(countOf(path, QStringLiteral("1")), before);
+
+    Worker whole;
+    whole.process.start(
+        kWorker, {QStringLiteral("import"), path, QStringLiteral("500"), QStringLiteral("whole")});
+    EXPECT_TRUE(whole.finish()) << whole.output.toStdString();
+    EXPECT_EQ(countOf(path, QStringLiteral("description LIKE 'whole %'")), 500);
 }

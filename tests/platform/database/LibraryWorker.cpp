@@ -6,14 +6,20 @@
 //                                                   meets the other writer's lock for longer
 //                                                   than the engine waits is tried again, as the
 //                                                   user's Retry in the error prompt would
+//   tw_library_worker import PATH COUNT TAG [hold]  adds COUNT blocks "TAG n" in one
+//                                                   transaction; with hold, says "written" once
+//                                                   they are written and waits to be killed
+//                                                   instead of committing
 //   tw_library_worker read PATH                     reads the Insert Code list, prints "read N"
 //   tw_library_worker create FOLDER STEP            creates a starter library and is killed
 //                                                   (SIGKILL) at checkpoint STEP of the build
+#include "data/CodeBlockRows.h"
 #include "data/CodeBlockSources.h"
 #include "data/CodeBlocksTable.h"
 #include "data/StarterLibrary.h"
 #include "platform/database/DBEngine.h"
 #include "platform/database/Recordset.h"
+#include "platform/database/Transaction.h"
 #include "platform/runtime/PlatformError.h"
 
 #include <QCoreApplication>
@@ -21,6 +27,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 using namespace tw;
 
@@ -68,6 +75,25 @@ int add(const QString &path, int count, const QString &tag, bool network)
     return 0;
 }
 
+int import(const QString &path, int count, const QString &tag, bool hold)
+{
+    std::vector<CodeBlock> blocks(std::size_t(count), CodeBlock{});
+    for (int i = 0; i < count; ++i)
+        blocks[std::size_t(i)].description = QStringLiteral("%1 %2").arg(tag).arg(i + 1);
+    const auto db = dao::DBEngine::Workspaces(0).OpenDatabase(path);
+    dao::Transaction transaction(*db);
+    CodeBlockRows::appendBlocks(*db, blocks);
+    if (hold) {
+        std::printf("written\n");
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    }
+    transaction.commit();
+    std::printf("imported %d\n", count);
+    return 0;
+}
+
 int read(const QString &path)
 {
     const auto rs = dao::DBEngine::Workspaces(0).OpenDatabase(path)->OpenRecordset(
@@ -109,6 +135,9 @@ int main(int argc, char **argv)
         if (args.size() >= 4 && args[0] == QLatin1String("add"))
             return add(args[1], args[2].toInt(), args[3],
                        args.size() > 4 && args[4] == QLatin1String("network"));
+        if (args.size() >= 4 && args[0] == QLatin1String("import"))
+            return import(args[1], args[2].toInt(), args[3],
+                          args.size() > 4 && args[4] == QLatin1String("hold"));
         if (args.size() == 2 && args[0] == QLatin1String("read"))
             return read(args[1]);
         if (args.size() == 3 && args[0] == QLatin1String("create"))
@@ -117,6 +146,6 @@ int main(int argc, char **argv)
         std::printf("error %d: %s\n", error.number(), qPrintable(error.description()));
         return 1;
     }
-    std::fputs("usage: tw_library_worker add|read|create ...\n", stderr);
+    std::fputs("usage: tw_library_worker add|import|read|create ...\n", stderr);
     return 2;
 }
