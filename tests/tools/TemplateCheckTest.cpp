@@ -186,6 +186,17 @@ std::vector<CheckCase> checkCases()
                   QStringLiteral("placeholder \"<#2#>\" uses parameter 2") + kNoName +
                       QStringLiteral("inserts nothing (its remembered value is empty)"),
                   1, 5)}},
+        {"PercentSignsStayAsTyped",
+         named(blockWith(QStringLiteral("<#2 %1 %2\r\n#>")), 2, std::nullopt, QStringLiteral("%3")),
+         {warning("unnamed-parameter",
+                  QStringLiteral("placeholder \"<#2 %1 %2\\r\\n#>\" uses parameter 2") + kNoName +
+                      QStringLiteral("inserts its remembered value \"%3\""),
+                  1, 1),
+          warning("swallowed-text",
+                  QStringLiteral("placeholder \"<#2 %1 %2\\r\\n#>\" ignores everything up to "
+                                 "the \"#>\" at line 2, column 1, a line break included: that "
+                                 "text is not inserted"),
+                  1, 1)}},
         {"Unused",
          named(sub, 3, QStringLiteral("Count")),
          {warning("unused-parameter",

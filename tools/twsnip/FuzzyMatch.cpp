@@ -54,14 +54,27 @@ bool endsWord(QStringView field, qsizetype at)
            (field[at - 1].isLower() && field[at].isUpper());
 }
 
-using Word = std::u16string; // folded
+// A letter of a word, folded, and its ASCII capital (or the folded letter again): most text is
+// ASCII, which is then compared without folding it.
+struct Letter
+{
+    char16_t folded;
+    char16_t capital;
+};
+
+using Word = std::vector<Letter>;
+
+bool matches(char16_t c, Letter letter)
+{
+    return c == letter.folded || c == letter.capital || (c >= 0x80 && fold(c) == letter.folded);
+}
 
 // Whether the letters of `word` appear in order in `field`: the quick test every block meets.
 bool isSubsequence(QStringView field, const Word &word)
 {
     std::size_t next = 0;
     for (const QChar c : field) {
-        if (fold(c.unicode()) == word[next] && ++next == word.size())
+        if (matches(c.unicode(), word[next]) && ++next == word.size())
             return true;
     }
     return false;
@@ -74,7 +87,7 @@ int contiguousScore(QStringView field, const Word &word)
     int best = 0;
     for (qsizetype at = 0; at + size <= field.size() && best < kWholeWord; ++at) {
         qsizetype i = 0;
-        while (i < size && fold(field[at + i].unicode()) == word[std::size_t(i)])
+        while (i < size && matches(field[at + i].unicode(), word[std::size_t(i)]))
             ++i;
         if (i < size)
             continue;
@@ -93,7 +106,7 @@ int subsequenceFrom(QStringView field, const Word &word, qsizetype start)
     qsizetype previous = start;
     for (std::size_t next = 1; next < word.size(); ++next) {
         qsizetype at = previous + 1;
-        while (at < field.size() && fold(field[at].unicode()) != word[next])
+        while (at < field.size() && !matches(field[at].unicode(), word[next]))
             ++at;
         if (at == field.size())
             return 0;
@@ -113,7 +126,7 @@ int subsequenceScore(QStringView field, const Word &word)
     int best = 0;
     int tried = 0;
     for (qsizetype at = 0; at < field.size() && tried < kMostStarts; ++at) {
-        if (fold(field[at].unicode()) != word[0] || (tried > 0 && !startsWord(field, at)))
+        if (!matches(field[at].unicode(), word[0]) || (tried > 0 && !startsWord(field, at)))
             continue;
         ++tried;
         best = std::max(best, subsequenceFrom(field, word, at));
@@ -132,7 +145,7 @@ int scoreIn(QStringView field, const Word &word)
 
 // Whether `description`, its white space runs taken as one space and none at its ends, is
 // `phrase` (folded words joined by single spaces).
-bool isPhrase(QStringView description, const Word &phrase)
+bool isPhrase(QStringView description, const std::u16string &phrase)
 {
     std::size_t next = 0;
     bool space = false;
@@ -160,7 +173,10 @@ std::vector<Word> wordsOf(const QString &words)
                 out.push_back(std::move(word));
             word.clear();
         } else {
-            word.push_back(fold(c.unicode()));
+            const char16_t folded = fold(c.unicode());
+            const char16_t capital =
+                folded >= u'a' && folded <= u'z' ? char16_t(folded - (u'a' - u'A')) : folded;
+            word.push_back({folded, capital});
         }
     }
     if (!word.empty())
@@ -178,9 +194,13 @@ QStringView viewOf(const CodeBlock::Text &text)
 std::vector<RankedBlock> rankBlocks(std::span<const CodeBlock> blocks, const QString &words)
 {
     const std::vector<Word> wanted = wordsOf(words);
-    Word phrase;
-    for (const Word &word : wanted)
-        phrase += (phrase.empty() ? Word() : Word(u" ")) + word;
+    std::u16string phrase;
+    for (const Word &word : wanted) {
+        if (!phrase.empty())
+            phrase += u' ';
+        for (const Letter letter : word)
+            phrase += letter.folded;
+    }
 
     std::vector<RankedBlock> ranked;
     for (const CodeBlock &block : blocks) {

@@ -88,7 +88,8 @@ QString quoted(const CodeBlock::Text &value)
 // The error prompt's second line for `error`.
 QString prompted(const PlatformError &error)
 {
-    return QStringLiteral("\"Err: %1 - %2\"").arg(error.number()).arg(error.description());
+    return QStringLiteral("\"Err: %1 - %2\"")
+        .arg(QString::number(error.number()), error.description());
 }
 
 // A placeholder as the filling finds it: "<#" at `open`, its "#>" at `close`.
@@ -264,10 +265,8 @@ private:
             addAt(placeholder.open, "swallowed-text", Severity::Warning,
                   QStringLiteral("placeholder %1 ignores everything up to the \"#>\" at line %2, "
                                  "column %3, %4 included: that text is not inserted")
-                      .arg(quoted(whole))
-                      .arg(line)
-                      .arg(column)
-                      .arg(breaks ? QStringLiteral("a line break")
+                      .arg(quoted(whole), QString::number(line), QString::number(column),
+                           breaks ? QStringLiteral("a line break")
                                   : QStringLiteral("another \"<#\"")));
         }
     }
@@ -291,9 +290,7 @@ private:
             open, "unnamed-parameter", Severity::Warning,
             QStringLiteral("placeholder %1 uses parameter %2, which has no name (par%2 is "
                            "Null): the parameters dialog does not ask for it and the insertion %3")
-                .arg(quoted(placeholder))
-                .arg(n)
-                .arg(goesIn));
+                .arg(quoted(placeholder), QString::number(n), goesIn));
     }
 
     // The text in [from, to) that the filling copies as it stands.
