@@ -40,6 +40,7 @@ const std::vector<CodeBlock> &library()
         block(8, QStringLiteral("Error log"), QStringLiteral("Open \"err.log\" For Append As #1")),
         block(9, std::nullopt, std::nullopt),
         block(10, QStringLiteral("error"), QStringLiteral("' nothing")),
+        block(11, QStringLiteral("\u00C4rger melden"), QStringLiteral("Beep")),
     };
     return blocks;
 }
@@ -90,10 +91,11 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"PrefixInCodeAtCapital", u"openrec", {2, 3}},
         SearchCase{"EveryWordMustMatch", u"open  recordset", {3, 2}},
         SearchCase{"AllWordsOfTheDescription", u"  error\thandler ", {1}},
+        SearchCase{"CaseIsIgnoredBeyondAscii", u"\u00E4RG", {11}},
         SearchCase{"NoMatchIsLeftOut", u"zzz", {}},
         SearchCase{"OneWordWithoutMatchLeavesTheBlockOut", u"error zzz", {}},
-        SearchCase{"NoWordsKeepEverything", u"", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-        SearchCase{"BlanksAreNoWords", u" \t ", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}),
+        SearchCase{"NoWordsKeepEverything", u"", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        SearchCase{"BlanksAreNoWords", u" \t ", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}),
     [](const testing::TestParamInfo<SearchCase> &param) { return std::string(param.param.name); });
 
 TEST(RankBlocksScores, NoWordsScoreNothingAndKeepTheOrder)
