@@ -1,16 +1,9 @@
 #include "tools/twsnip/SnipCommands.h"
 
+#include "tools/twsnip/Commands.h"
 #include "tools/twsnip/SnipLibrary.h"
 
 #include "platform/runtime/PlatformError.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonValue>
-
-#include <functional>
-#include <optional>
 
 namespace tw::snip {
 
@@ -22,18 +15,65 @@ struct Command
     const char *usage;
     const char *summary;
     const char *details;
+    OptionSpec options;
+    int minOperands;
+    int maxOperands; // -1: any number
+    Outcome (*handler)(const Invocation &);
 };
 
 const Command kCommands[] = {
-    {"list", "twsnip list [--json]", "list the code blocks as Insert Code lists them",
+    {"list",
+     "twsnip list [--search WORDS] [--json]",
+     "list the code blocks as Insert Code lists them",
      "Prints the code blocks that the Insert Code dialog lists, in its order: the id, a tab and\n"
-     "the description on each line; with --json, an array of {\"id\", \"description\"}.\n"},
-    {"show", "twsnip show BLOCK [--json]",
+     "the description on each line. With --search, only the blocks whose description or code\n"
+     "match every word (its letters in order, without regard to case), best match first.\n"
+     "With --json, an array of {\"id\", \"description\"} (and \"score\" with --search).\n",
+     {{QStringLiteral("--json")}, {QStringLiteral("--search")}, {}},
+     0,
+     0,
+     listCommand},
+    {"show",
+     "twsnip show BLOCK [--json]",
      "show a block's template, parameters and remembered values",
      "BLOCK is an id, or a description (without regard to case) or a part of one that names one\n"
      "block only. Prints the description, the parameters with the values last used for them,\n"
-     "the module name and the template; with --json, every field.\n"},
-    {"help", "twsnip help [COMMAND]", "show this help, or a command's", ""},
+     "the module name and the template; with --json, every field.\n",
+     {{QStringLiteral("--json")}, {}, {}},
+     1,
+     1,
+     showCommand},
+    {"fill",
+     "twsnip fill BLOCK [--set N=VALUE | --set NAME=VALUE]... [--module NAME] [--no-remember]\n"
+     "                  [--insert FILE]",
+     "fill a block in and print it, or insert it into a file",
+     "Fills the block's template as the parameters dialog does: <#n#> becomes parameter n's\n"
+     "value, <#9#> the module name, every \"@\" a tab, and tabs are expanded to stops four\n"
+     "characters apart. A parameter is named by its number or its name; one not given has the\n"
+     "value last used for it. The values given are remembered in the library for the next fill\n"
+     "and the dialog, as the dialog remembers them (an empty value empties it), unless\n"
+     "--no-remember is given. Prints the text, or with --insert inserts it after the\n"
+     "declarations section of a .bas, .cls or .frm file, keeping every other byte of the file.\n"
+     "A template error has the dialog's number and text.\n",
+     {{QStringLiteral("--no-remember")},
+      {QStringLiteral("--module"), QStringLiteral("--insert")},
+      {QStringLiteral("--set")}},
+     1,
+     1,
+     fillCommand},
+    {"check",
+     "twsnip check [BLOCK...] [--json]",
+     "find the problems the insertion would meet in blocks",
+     "Checks the named blocks, or every block of the library, for every problem that inserting\n"
+     "it would raise or silently do wrong: a bad placeholder selector, an unclosed \"<#\", a\n"
+     "template over 32,767 characters, a parameter used without a name, a named parameter never\n"
+     "used, a missing description, a block hidden from the Insert Code list, and more. Exit\n"
+     "status 1 when anything is found. With --json, an array of the blocks with findings.\n",
+     {{QStringLiteral("--json")}, {}, {}},
+     0,
+     -1,
+     checkCommand},
+    {"help", "twsnip help [COMMAND]", "show this help, or a command's", "", {}, 0, 1, nullptr},
 };
 
 const QString kGeneralHelp = QStringLiteral(
@@ -49,7 +89,8 @@ QString generalHelp()
         text += QStringLiteral("  %1 %2\n")
                     .arg(QString::fromUtf8(command.name), -6)
                     .arg(QString::fromUtf8(command.summary));
-    text += QStringLiteral("\nExit status: 0 done, 1 an error (said on standard error), 2 bad "
+    text += QStringLiteral("\nSee 'twsnip help COMMAND' for a command's options, and man twsnip.\n"
+                           "Exit status: 0 done, 1 an error (said on standard error), 2 bad "
                            "usage.\n");
     return text;
 }
@@ -68,55 +109,40 @@ Outcome usageError(const QString &text)
     return {2, {}, QStringLiteral("twsnip: %1\nSee 'twsnip help'.\n").arg(text)};
 }
 
-QJsonValue jsonText(const CodeBlock::Text &text)
+Outcome help(const CommandLine &line)
 {
-    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
-}
-
-QJsonObject blockJson(const CodeBlock &block)
-{
-    QJsonArray parameters;
-    for (int i = 0; i < CodeBlock::ParameterCount; ++i)
-        parameters.append(
-            QJsonObject{{QStringLiteral("name"), jsonText(block.parNames[i])},
-                        {QStringLiteral("lastValue"), jsonText(block.lastValues[i])}});
-    return {{QStringLiteral("id"), block.id},
-            {QStringLiteral("description"), jsonText(block.description)},
-            {QStringLiteral("code"), jsonText(block.code)},
-            {QStringLiteral("env"), block.env ? QJsonValue(*block.env) : QJsonValue()},
-            {QStringLiteral("hasParams"), block.hasParams},
-            {QStringLiteral("parameters"), parameters},
-            {QStringLiteral("moduleName"), jsonText(block.moduleName)}};
-}
-
-QString showText(const CodeBlock &block)
-{
-    QString text =
-        QStringLiteral("Block %1: %2\n").arg(block.id).arg(block.description.value_or(QString()));
-    bool anyParameter = false;
-    for (int i = 0; i < CodeBlock::ParameterCount; ++i) {
-        if (!block.parNames[i] && !block.lastValues[i])
-            continue;
-        if (!anyParameter)
-            text += QStringLiteral("Parameters:\n");
-        anyParameter = true;
-        text += QStringLiteral("  <#%1#> %2 = %3\n")
-                    .arg(i + 1)
-                    .arg(block.parNames[i].value_or(QStringLiteral("(no name)")),
-                         block.lastValues[i].value_or(QString()));
-    }
-    if (block.moduleName)
-        text += QStringLiteral("Module name <#9#> = %1\n").arg(*block.moduleName);
-    if (block.env != std::int16_t(1))
-        text += QStringLiteral("Hidden from the Insert Code list (env %1)\n")
-                    .arg(block.env ? QString::number(*block.env) : QStringLiteral("Null"));
-    text += QStringLiteral("Template:\n%1\n").arg(block.code.value_or(QString()));
-    return text;
+    if (line.operands.isEmpty())
+        return succeeded(generalHelp());
+    const Command *about = findCommand(line.operands.front());
+    if (!about)
+        return usageError(QStringLiteral("no help on '%1'").arg(line.operands.front()));
+    return succeeded(QStringLiteral("Usage: %1\n\n%2")
+                         .arg(QString::fromUtf8(about->usage), QString::fromUtf8(about->details)));
 }
 
 } // namespace
 
-Outcome run(const QStringList &arguments)
+Outcome succeeded(QString out, QString err)
+{
+    return {0, std::move(out), std::move(err)};
+}
+
+Outcome failed(const QString &message, QString out)
+{
+    return {1, std::move(out), QStringLiteral("twsnip: %1\n").arg(message)};
+}
+
+Outcome withLibrary(const Invocation &run, const std::function<Outcome(SnipLibrary &)> &work)
+{
+    try {
+        SnipLibrary library(libraryPath(run.libraryFolder));
+        return work(library);
+    } catch (...) {
+        return failed(caughtError().description());
+    }
+}
+
+Outcome run(const QStringList &arguments, const Console &console)
 {
     std::optional<QString> folder;
     QStringList words;
@@ -125,64 +151,39 @@ Outcome run(const QStringList &arguments)
             if (i + 1 >= arguments.size())
                 return usageError(QStringLiteral("--library needs a folder"));
             folder = arguments[++i];
+        } else if (arguments[i].startsWith(QLatin1String("--library="))) {
+            folder = arguments[i].mid(10);
         } else {
             words.append(arguments[i]);
         }
     }
-    if (words.isEmpty() || words.front() == QLatin1String("--help") ||
-        words.front() == QLatin1String("-h"))
-        return {words.isEmpty() ? 2 : 0, words.isEmpty() ? QString() : generalHelp(),
-                words.isEmpty() ? generalHelp() : QString()};
+    if (words.isEmpty())
+        return {2, {}, generalHelp()};
+    if (words.front() == QLatin1String("--help") || words.front() == QLatin1String("-h"))
+        return succeeded(generalHelp());
     if (words.front() == QLatin1String("--version"))
-        return {0, QStringLiteral("twsnip %1\n").arg(QStringLiteral(TW_VERSION)), {}};
+        return succeeded(QStringLiteral("twsnip %1\n").arg(QStringLiteral(TW_VERSION)));
 
     const QString name = words.takeFirst();
     const Command *command = findCommand(name);
-    if (!command)
-        return usageError(QStringLiteral("'%1' is not a twsnip command").arg(name));
-    const bool json = words.removeAll(QStringLiteral("--json")) > 0;
-    for (const QString &word : std::as_const(words)) {
-        if (word.startsWith(u'-') && word.size() > 1)
-            return usageError(QStringLiteral("%1 has no option '%2'").arg(name, word));
+    if (!command) {
+        return usageError(name.startsWith(u'-')
+                              ? QStringLiteral("unknown option '%1'").arg(name)
+                              : QStringLiteral("'%1' is not a twsnip command").arg(name));
     }
-
-    if (name == QLatin1String("help")) {
-        if (words.isEmpty())
-            return {0, generalHelp(), {}};
-        const Command *about = findCommand(words.front());
-        if (!about || words.size() > 1)
-            return usageError(QStringLiteral("no help on '%1'").arg(words.join(u' ')));
-        return {0,
-                QStringLiteral("Usage: %1\n\n%2")
-                    .arg(QString::fromUtf8(about->usage), QString::fromUtf8(about->details)),
-                {}};
-    }
-    const int expected = name == QLatin1String("show") ? 1 : 0;
-    if (words.size() != expected)
-        return usageError(QStringLiteral("usage: %1").arg(QString::fromUtf8(command->usage)));
-
+    if (words.contains(QStringLiteral("--help")) || words.contains(QStringLiteral("-h")))
+        return help(CommandLine{{name}, {}, {}});
     try {
-        SnipLibrary library(libraryPath(folder));
-        if (name == QLatin1String("list")) {
-            const std::vector<CodeBlockEntry> entries = library.listed();
-            if (json) {
-                QJsonArray array;
-                for (const CodeBlockEntry &entry : entries)
-                    array.append(QJsonObject{{QStringLiteral("id"), entry.id},
-                                             {QStringLiteral("description"), entry.text}});
-                return {0, QString::fromUtf8(QJsonDocument(array).toJson()), {}};
-            }
-            QString out;
-            for (const CodeBlockEntry &entry : entries)
-                out += QStringLiteral("%1\t%2\n").arg(entry.id).arg(entry.text);
-            return {0, out, {}};
-        }
-        const CodeBlock block = library.find(words.front());
-        if (json)
-            return {0, QString::fromUtf8(QJsonDocument(blockJson(block)).toJson()), {}};
-        return {0, showText(block), {}};
-    } catch (...) {
-        return {1, {}, QStringLiteral("twsnip: %1\n").arg(caughtError().description())};
+        const CommandLine line = CommandLine::parse(words, command->options, name);
+        const qsizetype operands = line.operands.size();
+        if (operands < command->minOperands ||
+            (command->maxOperands >= 0 && operands > command->maxOperands))
+            return usageError(QStringLiteral("usage: %1").arg(QString::fromUtf8(command->usage)));
+        if (!command->handler)
+            return help(line);
+        return command->handler(Invocation{folder, line, console});
+    } catch (const UsageError &error) {
+        return usageError(error.message);
     }
 }
 

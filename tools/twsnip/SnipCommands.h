@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace tw::snip {
 
 // What a run of `twsnip` printed and how it ended: 0 done, 1 a user error (one line on standard
@@ -14,7 +16,13 @@ struct Outcome
     QString err;
 };
 
+// Where a long command shows how far it is while it runs: set on a terminal only.
+struct Console
+{
+    std::function<void(const QString &line)> progress;
+};
+
 // Runs `twsnip` with `arguments` (without the program name).
-Outcome run(const QStringList &arguments);
+Outcome run(const QStringList &arguments, const Console &console = {});
 
 } // namespace tw::snip

@@ -46,9 +46,14 @@ std::vector<CodeBlockEntry> SnipLibrary::listed()
     return CodeBlockRows::listEntries(*m_database);
 }
 
+std::vector<CodeBlock> SnipLibrary::allBlocks()
+{
+    return CodeBlockRows::readAllBlocks(*m_database);
+}
+
 CodeBlock SnipLibrary::find(const QString &name)
 {
-    const std::vector<CodeBlock> blocks = CodeBlockRows::readAllBlocks(*m_database);
+    const std::vector<CodeBlock> blocks = allBlocks();
     bool isNumber = false;
     const int id = name.toInt(&isNumber);
     std::vector<const CodeBlock *> exact;

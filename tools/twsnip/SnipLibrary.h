@@ -35,6 +35,9 @@ public:
     // (without regard to case), else the one whose description contains it. Error 5 naming the
     // text when none or several match.
     CodeBlock find(const QString &name);
+    // Every block of the library, listed or not, in key order.
+    std::vector<CodeBlock> allBlocks();
+    dao::Database &database() { return *m_database; }
 
 private:
     QString m_path;

@@ -1,0 +1,134 @@
+#include "tools/twsnip/BlockFill.h"
+
+#include "data/CodeBlocksTable.h"
+#include "insert/CodeInsertion.h"
+#include "insert/ParameterRows.h"
+#include "platform/database/BoundField.h"
+#include "platform/database/DataControlModel.h"
+#include "platform/database/Recordset.h"
+#include "platform/runtime/ErrorPrompt.h"
+#include "platform/runtime/PlatformError.h"
+
+#include <QFileInfo>
+
+#include <array>
+
+namespace tw::snip {
+
+namespace {
+
+PlatformError blockError(const CodeBlock &block, const QString &what)
+{
+    return PlatformError(Err::InvalidCall, QStringLiteral("%1: %2").arg(blockLabel(block), what));
+}
+
+// The parameter (0-7) that `key` names among those the dialog shows boxes for.
+std::size_t parameterIndex(const CodeBlock &block, const ParameterNames &names, const QString &key)
+{
+    bool isNumber = false;
+    const int number = key.toInt(&isNumber);
+    if (isNumber) {
+        if (number < 1 || number > CodeBlock::ParameterCount)
+            throw blockError(block, QStringLiteral("there is no parameter %1; parameters are "
+                                                   "numbered 1 to 8 (--module sets <#9#>)")
+                                        .arg(key));
+        if (!names[std::size_t(number - 1)])
+            throw blockError(block,
+                             QStringLiteral("parameter %1 has no name, so the parameters dialog "
+                                            "does not ask for it")
+                                 .arg(number));
+        return std::size_t(number - 1);
+    }
+    std::optional<std::size_t> found;
+    for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (!names[i] || names[i]->compare(key, cs) != 0)
+                continue;
+            if (found)
+                throw blockError(block, QStringLiteral("more than one parameter is named '%1'; "
+                                                       "give its number")
+                                            .arg(key));
+            found = i;
+        }
+        if (found)
+            return *found;
+    }
+    QStringList known;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i])
+            known.append(QStringLiteral("%1 '%2'").arg(i + 1).arg(*names[i]));
+    }
+    throw blockError(block,
+                     known.isEmpty()
+                         ? QStringLiteral("it has no parameter '%1'; it asks for none").arg(key)
+                         : QStringLiteral("it has no parameter '%1'; it asks for %2")
+                               .arg(key, known.join(QStringLiteral(", "))));
+}
+
+} // namespace
+
+QString blockLabel(const CodeBlock &block)
+{
+    return QStringLiteral("block %1 '%2'").arg(block.id).arg(block.description.value_or(QString()));
+}
+
+QString fillBlock(const QString &libraryPath, const CodeBlock &block, const FillValues &values,
+                  bool remember)
+{
+    // The boxes outlive the data control they are bound to.
+    std::array<dao::BoundField, CodeBlock::ParameterCount> boxes;
+    dao::BoundField moduleBox(moduleNameField());
+    dao::DataControlModel data;
+    const ParametersSource source =
+        parametersSource(Variant(QFileInfo(libraryPath).absolutePath() + u'/'), Variant(block.id));
+    data.setDatabaseName(source.databaseName);
+    data.setRecordSource(source.recordSource);
+    data.refresh();
+    const std::shared_ptr<dao::Recordset> shown = data.recordset();
+    if (!shown || shown->RecordCount() == 0)
+        throw blockError(block, QStringLiteral("it is no longer in the library"));
+
+    ParameterNames names;
+    for (int n = 1; n <= CodeBlock::ParameterCount; ++n)
+        names[std::size_t(n - 1)] = parameterName(shown->Collect(CodeBlocksTable::par(n)));
+    const ParameterRows rows = parameterRows(names);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (rows[i].shown) {
+            boxes[i].setDataField(rows[i].dataField);
+            data.bind(boxes[i]);
+        }
+    }
+    data.bind(moduleBox);
+    data.refresh(); // the row read again, now with its boxes
+    const std::shared_ptr<dao::Recordset> row = data.recordset();
+
+    for (const auto &[key, value] : values.parameters)
+        boxes[parameterIndex(block, names, key)].setText(value);
+    if (values.moduleName)
+        moduleBox.setText(*values.moduleName);
+
+    if (remember)
+        data.updateRecord();
+    const QString code = row->Collect(CodeBlocksTable::code()).joinText();
+    if (code.isEmpty())
+        throw blockError(block, QStringLiteral("its template is empty: there is nothing to fill"));
+    std::array<Variant, 9> filling = CodeInsertion::valuesOf(*row);
+    if (!remember) {
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            if (boxes[i].dataChanged())
+                filling[i] = boxes[i].boundValue();
+        }
+        if (moduleBox.dataChanged())
+            filling[8] = moduleBox.boundValue();
+    }
+    try {
+        return CodeInsertion::processedText(code, filling);
+    } catch (const PlatformError &error) {
+        throw PlatformError(error.number(), QStringLiteral("%1: Err: %2 - %3")
+                                                .arg(blockLabel(block))
+                                                .arg(error.number())
+                                                .arg(error.description()));
+    }
+}
+
+} // namespace tw::snip

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "data/CodeBlock.h"
+
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tw::snip {
+
+// The values a user gives for a fill, as typed into the parameters dialog's boxes: a parameter
+// named by its number (1-8) or its name, and the module name. An empty value empties the box.
+struct FillValues
+{
+    std::vector<std::pair<QString, QString>> parameters;
+    std::optional<QString> moduleName;
+};
+
+// Fills `block` of the library at `libraryPath` on the parameters dialog's own road: its data
+// control on the block's row, a box bound for every parameter the row declares and for the
+// module name, the given values typed into theirs, saved into the row (unless `remember` is
+// false, when they are used for this text alone), the template filled from the row's values
+// and expanded as the insertion expands it. Raises a PlatformError naming the block: a
+// parameter it does not ask for, an empty template (the dialog would insert nothing), and the
+// template's errors with the dialog's numbers and texts ("Err: 13 - Type mismatch").
+QString fillBlock(const QString &libraryPath, const CodeBlock &block, const FillValues &values,
+                  bool remember);
+
+// How a message names a block: its id and description.
+QString blockLabel(const CodeBlock &block);
+
+} // namespace tw::snip
