@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a manual page does not render cleanly: groff formats each page with every warning
-# on (-ww), and any warning or error, or a page without the sections a reader looks for, fails it.
+# on (-ww), typeset and for a terminal, and any warning or error, or a page without the sections
+# a reader looks for, fails it.
 # Usage: scripts/check-man-pages.sh PAGE...   (default: docs/man/*.[1-8] of the source tree)
 set -euo pipefail
 
@@ -20,9 +21,13 @@ for page in "$@"; do
         failures=$((failures + 1))
         continue
     fi
-    # groff exits 0 on warnings: what it says on standard error is the verdict.
+    # groff exits 0 on warnings: what it says on standard error is the verdict. Typeset, and on
+    # an 80-column terminal as man(1) lays it out, where a long word may not fit a line.
     status=0
-    messages=$(LC_ALL=C.UTF-8 groff -man -ww -z -K utf8 "$page" 2>&1 >/dev/null) || status=$?
+    typeset=$(LC_ALL=C.UTF-8 groff -man -ww -z -K utf8 "$page" 2>&1 >/dev/null) || status=$?
+    terminal=$(LC_ALL=C.UTF-8 groff -man -ww -z -K utf8 -Tutf8 -rLL=78n "$page" 2>&1 \
+        >/dev/null) || status=$?
+    messages=$(printf '%s\n%s\n' "$typeset" "$terminal" | sed '/^$/d')
     missing=()
     for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" "SEE ALSO"; do
         grep -Eq "^\.SH +\"?$section\"?\$" "$page" || missing+=("$section")

@@ -47,6 +47,10 @@ case_ unbreakable_line 1 "$clean
 .PP
 .nh
 $(printf 'x%.0s' {1..200})"
+case_ too_wide_for_a_terminal 1 "$clean
+.TP
+.I /a/path/that/fits/on/paper/but/not/in/eighty/columns/of/a/terminal/at/all.conf
+What it holds."
 case_ missing_exit_status 1 "${clean/.SH \"EXIT STATUS\"/.SH RETURNS}"
 case_ missing_see_also 1 "${clean/.SH SEE ALSO/.SH RELATED}"
 
