@@ -9,3 +9,5 @@ for b in "$here"/build/bench/bench/tw_bench_*; do
     echo "== $(basename "$b")"
     QT_QPA_PLATFORM=offscreen "$b" --benchmark_min_time=0.2
 done
+# twsnip against the sqlite3 program and its import target (not a Google Benchmark program).
+"$here/bench/twsnip.sh" "$here/build/bench"

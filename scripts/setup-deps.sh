@@ -12,6 +12,8 @@ packages=(
     fonts-dejavu-core
     # scripts/fuzz.sh: clang, and libFuzzer (libclang_rt.fuzzer, in libclang-rt-N-dev)
     clang libclang-rt-dev
+    # the manual pages' check (groff), and bench/twsnip.sh's reference reader of the library
+    groff-base sqlite3
 )
 
 missing=()

@@ -1,0 +1,151 @@
+// The inputs of bench/twsnip.sh, made fast and the same on every run:
+//   tw_twsnip_bench_data library FOLDER COUNT   a code block library FOLDER/twsnip32.mdb of COUNT
+//                                               blocks (0: an empty library), through the system's
+//                                               own table definition and row mapping
+//   tw_twsnip_bench_data vscode FILE COUNT      a VS Code .code-snippets file of COUNT snippets
+// Both refuse to overwrite a file, so that a typo never replaces a user's library.
+#include "BenchLibrary.h"
+
+#include "data/CodeBlock.h"
+#include "data/DatabaseLocation.h"
+#include "platform/runtime/PlatformError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+using namespace tw;
+
+namespace {
+
+constexpr std::array kVerbs{"Read", "Write", "Validate", "Format", "Open",  "Close", "Load",
+                            "Save", "Sort",  "Find",     "Copy",   "Clear", "Count", "Parse"};
+constexpr std::array kThings{"customer record", "order line", "text file",    "recordset",
+                             "collection",      "array",      "form caption", "registry key",
+                             "INI section",     "date range", "invoice",      "grid row",
+                             "combo box",       "error log"};
+constexpr std::array kKinds{"Sub",           "Function",    "Property Get", "loop",
+                            "error handler", "Select Case", "With block"};
+constexpr std::array kNames{"Name",  "Count", "Index",  "Value", "Caption", "Owner",
+                            "Items", "Path",  "Result", "Limit", "Key",     "Row"};
+constexpr std::array kTypes{"String", "Long",    "Integer", "Variant",
+                            "Double", "Boolean", "Object",  "Date"};
+
+// A block as users write them: a description that names what it does (unique by its number),
+// a template of about 200 characters with placeholders, "@" indents and a module name, and
+// names and last values for the parameters it uses. One in fifty is hidden (env 0).
+CodeBlock realisticBlock(int n)
+{
+    std::mt19937 random(std::uint32_t(n) * 2654435761U);
+    const auto pick = [&random](const auto &words) {
+        return QString::fromUtf8(words[random() % words.size()]);
+    };
+    CodeBlock block;
+    block.description =
+        QStringLiteral("%1 %2 (%3) #%4").arg(pick(kVerbs), pick(kThings), pick(kKinds)).arg(n);
+    const int parameters = 1 + int(random() % 4);
+    block.hasParams = true;
+    for (int i = 0; i < parameters; ++i) {
+        block.parNames[std::size_t(i)] = pick(kNames) + QStringLiteral(" %1").arg(i + 1);
+        block.lastValues[std::size_t(i)] =
+            i == 1 ? pick(kTypes) : QStringLiteral("m") + pick(kNames);
+    }
+    block.moduleName = QStringLiteral("Module%1").arg(n % 40 + 1);
+    block.code =
+        QStringList{QStringLiteral("Public Function <#1#>(ByVal vValue As <#2#>) As <#2#>"),
+                    QStringLiteral("@On Error GoTo <#1#>_Error"),
+                    QStringLiteral("@<#1#> = vValue ' %1 %2").arg(pick(kVerbs), pick(kThings)),
+                    QStringLiteral("<#1#>_Exit:"),
+                    QStringLiteral("@Exit Function"),
+                    QStringLiteral("<#1#>_Error:"),
+                    QStringLiteral("@MsgBox \"Error in '<#1#>' in module '<#9#>'\", vbExclamation"),
+                    QStringLiteral("End Function")}
+            .join(QLatin1String("\r\n"));
+    block.env = std::int16_t(n % 50 == 0 ? 0 : 1);
+    return block;
+}
+
+// A VS Code snippet: a prefix, a body of lines with tab stops and placeholders, a description.
+QJsonObject vscodeSnippet(int n)
+{
+    const QString name = QStringLiteral("Name %1").arg(n);
+    return {{QStringLiteral("prefix"), QStringLiteral("p%1").arg(n)},
+            {QStringLiteral("body"),
+             QJsonArray{QStringLiteral("Public Sub ${1:DoWork%1}()").arg(n),
+                        QStringLiteral("\tDim ${2:name} As ${3:String}"),
+                        QStringLiteral("\t${2:name} = $4"),
+                        QStringLiteral("\tDebug.Print \"${1:DoWork%1}: \" & ${2:name}").arg(n),
+                        QStringLiteral("\t$0"), QStringLiteral("End Sub")}},
+            {QStringLiteral("description"),
+             QStringLiteral("%1: a Sub that prints a value, snippet %2").arg(name).arg(n)}};
+}
+
+int usage()
+{
+    std::fputs("Usage: tw_twsnip_bench_data library FOLDER COUNT\n"
+               "       tw_twsnip_bench_data vscode FILE COUNT\n",
+               stderr);
+    return 2;
+}
+
+int fail(const QString &text)
+{
+    std::fprintf(stderr, "tw_twsnip_bench_data: %s\n", qPrintable(text));
+    return 1;
+}
+
+int makeLibrary(const QString &folderArgument, int count)
+{
+    const QString path = DatabaseLocation::databasePath(QDir(folderArgument).absolutePath() + u'/');
+    if (QFileInfo::exists(path))
+        return fail(QStringLiteral("%1 exists already").arg(path));
+    try {
+        bench::createLibrary(path, count, realisticBlock);
+    } catch (...) {
+        return fail(caughtError().description());
+    }
+    return 0;
+}
+
+int makeVscodeFile(const QString &path, int count)
+{
+    if (QFileInfo::exists(path))
+        return fail(QStringLiteral("%1 exists already").arg(path));
+    QJsonObject snippets;
+    for (int n = 1; n <= count; ++n)
+        snippets.insert(QStringLiteral("Name %1").arg(n), vscodeSnippet(n));
+    const QByteArray text = QJsonDocument(snippets).toJson();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QCoreApplication app(argc, argv);
+    if (argc != 4)
+        return usage();
+    bool ok = false;
+    const int count = QString::fromLocal8Bit(argv[3]).toInt(&ok);
+    if (!ok || count < 0)
+        return usage();
+    const QString target = QString::fromLocal8Bit(argv[2]);
+    if (std::strcmp(argv[1], "library") == 0)
+        return makeLibrary(target, count);
+    if (std::strcmp(argv[1], "vscode") == 0)
+        return makeVscodeFile(target, count);
+    return usage();
+}

@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# twsnip against its references, on inputs made by tw_twsnip_bench_data (bench/twsnip.cmake):
+#   list    `twsnip list` on a library of 100,000 blocks against the sqlite3 program running the
+#           Insert Code list's own query on the same file; target: twsnip within 1.5x
+#   import  `twsnip import` of 10,000 VS Code snippets into a fresh library; target: under 2 s
+# Each figure is the median of RUNS runs (default 7; import 5) after one warm-up run.
+#
+#   bench/twsnip.sh [BUILD_DIR] [list|import|all]
+#
+# BUILD_DIR defaults to build/bench, configured in release mode when it is new; only the two
+# programs are built. BLOCKS and SNIPPETS change the sizes; TWSNIP names another twsnip to time
+# (an installed one, say). The library of BLOCKS blocks is built
+# once (it takes a while) and kept in BUILD_DIR/bench/twsnip-data for later runs.
+# Exit status: 0 measured (the verdicts say whether each target was met), 1 a command failed or
+# gave a wrong result, 2 bad usage.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$here/build/bench}
+what=${2:-all}
+blocks=${BLOCKS:-100000}
+snippets=${SNIPPETS:-10000}
+case $what in list | import | all) ;; *)
+    echo "usage: bench/twsnip.sh [BUILD_DIR] [list|import|all]" >&2
+    exit 2
+    ;;
+esac
+
+command -v sqlite3 >/dev/null || {
+    echo "twsnip.sh: the sqlite3 program is missing (scripts/setup-deps.sh installs it)" >&2
+    exit 1
+}
+if [[ ! -f $build/CMakeCache.txt ]]; then
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$build" --target twsnip tw_twsnip_bench_data >/dev/null
+twsnip=${TWSNIP:-$build/tools/twsnip/twsnip}
+data_tool=$build/bench/tw_twsnip_bench_data
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+now() { date +%s%N; }
+
+# median_ms FILE: the median of the nanosecond figures in FILE, in milliseconds.
+median_ms() {
+    sort -n "$1" | awk '{ v[NR] = $1 } END {
+        m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+        printf "%.1f", m / 1e6 }'
+}
+
+# timed NAME RUNS COMMAND...: runs COMMAND once to warm up, then RUNS times, output discarded;
+# the nanoseconds of each timed run go to $scratch/NAME.times. A failing run stops the script.
+timed() {
+    local name=$1 runs=$2
+    shift 2
+    : >"$scratch/$name.times"
+    for ((i = 0; i <= runs; i++)); do
+        local start end
+        start=$(now)
+        if ! "$@" >/dev/null 2>"$scratch/$name.err"; then
+            echo "twsnip.sh: $name failed: $*" >&2
+            sed 's/^/    /' "$scratch/$name.err" >&2
+            exit 1
+        fi
+        end=$(now)
+        ((i == 0)) || echo $((end - start)) >>"$scratch/$name.times"
+    done
+}
+
+bench_list() {
+    local runs=${RUNS:-7}
+    local folder="$build/bench/twsnip-data/library-$blocks"
+    local library="$folder/twsnip32.mdb"
+    if [[ ! -f $library ]]; then
+        echo "Building a library of $blocks blocks in $folder (once) ..."
+        rm -rf "$folder.building"
+        "$data_tool" library "$folder.building" "$blocks"
+        mv "$folder.building" "$folder"
+    fi
+    # The Insert Code list's query (data/CodeBlockSources.h), as the dialog and twsnip run it.
+    local query='select * from [codeblocks] where [env]=1'
+    local listed expected
+    listed=$("$twsnip" --library "$folder" list | wc -l)
+    expected=$(sqlite3 -readonly "$library" 'select count(*) from [codeblocks] where [env]=1')
+    if [[ $listed != "$expected" ]]; then
+        echo "twsnip.sh: twsnip lists $listed blocks, the library has $expected listed" >&2
+        exit 1
+    fi
+
+    timed twsnip_list "$runs" "$twsnip" --library "$folder" list
+    timed sqlite3_list "$runs" sqlite3 -readonly "$library" "$query"
+    # For reading the figures: sqlite3 printing only what twsnip prints (id, tab, description).
+    timed sqlite3_narrow "$runs" sqlite3 -readonly -separator $'\t' "$library" \
+        'select [id code], description from [codeblocks] where [env]=1'
+
+    local ours theirs narrow
+    ours=$(median_ms "$scratch/twsnip_list.times")
+    theirs=$(median_ms "$scratch/sqlite3_list.times")
+    narrow=$(median_ms "$scratch/sqlite3_narrow.times")
+    echo "== twsnip list: $blocks blocks ($listed listed), median of $runs runs after a warm-up"
+    printf '  %-58s %9s ms\n' "twsnip --library FOLDER list" "$ours" \
+        "sqlite3 '$query'" "$theirs" \
+        "sqlite3 (id, description only; not the reference)" "$narrow"
+    awk -v a="$ours" -v b="$theirs" 'BEGIN {
+        r = a / b
+        printf "  ratio twsnip / sqlite3: %.2fx (target: within 1.50x: %s)\n", r,
+               r <= 1.5 ? "met" : "NOT met" }'
+}
+
+bench_import() {
+    local runs=${RUNS:-5}
+    local file="$scratch/snippets.code-snippets"
+    "$data_tool" vscode "$file" "$snippets"
+    : >"$scratch/import.times"
+    local warnings=0
+    for ((i = 0; i <= runs; i++)); do
+        local folder="$scratch/import-$i"
+        "$data_tool" library "$folder" 0
+        local start end status=0
+        start=$(now)
+        "$twsnip" --library "$folder" import "$file" >/dev/null 2>"$scratch/import.err" ||
+            status=$?
+        end=$(now)
+        if ((status != 0)); then
+            echo "twsnip.sh: 'twsnip --library FOLDER import FILE' of $snippets VS Code" \
+                "snippets failed with status $status:" >&2
+            head -5 "$scratch/import.err" | sed 's/^/    /' >&2
+            exit 1
+        fi
+        local rows
+        rows=$(sqlite3 -readonly "$folder/twsnip32.mdb" 'select count(*) from [codeblocks]')
+        if [[ $rows != "$snippets" ]]; then
+            echo "twsnip.sh: the import reported success but the library holds $rows of" \
+                "$snippets blocks" >&2
+            exit 1
+        fi
+        warnings=$(wc -l <"$scratch/import.err")
+        ((i == 0)) || echo $((end - start)) >>"$scratch/import.times"
+        rm -rf "$folder"
+    done
+    local median
+    median=$(median_ms "$scratch/import.times")
+    echo "== twsnip import: $snippets VS Code snippets into a fresh library," \
+        "median of $runs runs after a warm-up"
+    printf '  %-58s %9s ms\n' "twsnip --library FOLDER import FILE" "$median"
+    echo "  lines on standard error per import: $warnings"
+    awk -v m="$median" 'BEGIN {
+        printf "  target: under 2000 ms: %s\n", m < 2000 ? "met" : "NOT met" }'
+}
+
+case $what in
+list) bench_list ;;
+import) bench_import ;;
+all)
+    bench_list
+    bench_import
+    ;;
+esac
