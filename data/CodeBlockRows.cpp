@@ -91,11 +91,16 @@ std::int32_t appendBlock(dao::Recordset &rows, const CodeBlock &block)
     return rows.Collect(CodeBlocksTable::idCode()).toLong();
 }
 
-void appendBlocks(dao::Database &database, std::span<const CodeBlock> blocks)
+void appendBlocks(dao::Database &database, std::span<const CodeBlock> blocks,
+                  const std::function<void(std::size_t added)> &added)
 {
     const std::shared_ptr<dao::Recordset> rows = database.OpenRecordset(CodeBlockSources::editor());
-    for (const CodeBlock &block : blocks)
+    std::size_t count = 0;
+    for (const CodeBlock &block : blocks) {
         writeRow(*rows, block);
+        if (added)
+            added(++count);
+    }
     rows->Close();
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -51,7 +52,9 @@ std::int32_t appendBlock(dao::Recordset &rows, const CodeBlock &block);
 // Adds every block, in order, through one recordset on `database`. Outside a transaction the
 // engine commits each row on its own, so a failure leaves the rows before it in place and
 // raises; within one (dao::Transaction) the rows arrive together or not at all.
-void appendBlocks(dao::Database &database, std::span<const CodeBlock> blocks);
+// `added`, when given, is told after each row how many are in.
+void appendBlocks(dao::Database &database, std::span<const CodeBlock> blocks,
+                  const std::function<void(std::size_t added)> &added = {});
 
 // Every row of the record source `source`, in its order.
 std::vector<CodeBlock> readBlocks(dao::Database &database, const QString &source);
