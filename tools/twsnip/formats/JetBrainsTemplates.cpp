@@ -262,7 +262,7 @@ QByteArray writeJetBrains(std::span<const CodeBlock> blocks, std::vector<Skipped
 
         // Variables in order of first use, as an import numbers them.
         QSet<QString> taken;
-        std::array<QString, CodeBlock::ParameterCount + 1> names; // [9]: the module's
+        std::array<QString, CodeBlock::ParameterCount + 2> names; // [n]; [9]: the module's
         std::vector<int> order;
         QString value;
         for (const TemplatePiece &piece : pieces) {

@@ -63,11 +63,15 @@ void BlockBuilder::addParameter(const QString &key, bool defines,
     int n = m_numbers.value(key, 0);
     if (n == 0) {
         if (m_numbers.size() >= CodeBlock::ParameterCount) {
+            // Every use of the same one stands as the text of its first.
+            if (!m_overflow.contains(key))
+                m_overflow.insert(key, fallbackText);
+            const QString text = m_overflow.value(key);
+            addText(text);
             addLoss(QStringLiteral("%1 is kept as its text \"%2\": a block has no more than "
                                    "%3 parameters")
-                        .arg(key, fallbackText)
+                        .arg(key, text)
                         .arg(CodeBlock::ParameterCount));
-            addText(fallbackText);
             return;
         }
         n = int(m_numbers.size()) + 1;

@@ -42,7 +42,8 @@ private:
     CodeBlock m_block;
     QHash<QString, int> m_numbers; // key -> parameter number
     std::array<bool, CodeBlock::ParameterCount> m_defined{};
-    int m_placeholders = 0; // how many "<#" this builder wrote
+    QHash<QString, QString> m_overflow; // key of a ninth or later parameter -> its text
+    int m_placeholders = 0;             // how many "<#" this builder wrote
     QStringList m_losses;
     bool m_literalAt = false;
 };
