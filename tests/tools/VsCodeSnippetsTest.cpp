@@ -123,6 +123,11 @@ TEST(VsCodeSnippets, BodiesBecomeTemplates)
           Null,
           {QStringLiteral("value \"a@b\" of parameter 1")}}},
         {"an unclosed placeholder is text", QStringLiteral("${1:abc"), {QStringLiteral("${1:abc")}},
+        {"unclosed placeholders are text, each tried once",
+         QStringLiteral("${1:").repeated(31) + QStringLiteral("x}"),
+         {QStringLiteral("${1:").repeated(30) + QStringLiteral("<#1#>"),
+          {QStringLiteral("x")},
+          {QStringLiteral("x")}}},
         {"a lone dollar is text", QStringLiteral("cost $ ${"), {QStringLiteral("cost $ ${")}},
         {"leading zeros name the same tab stop",
          QStringLiteral("$01 $1"),
@@ -131,6 +136,20 @@ TEST(VsCodeSnippets, BodiesBecomeTemplates)
     for (const BodyCase &c : cases) {
         SCOPED_TRACE(c.name);
         test::expectBlock(vsCodeBlock(c.body, QStringLiteral("Name")), c.expected);
+    }
+}
+
+TEST(VsCodeSnippets, PlaceholdersNestedTooDeepHaveNoSensibleForm)
+{
+    for (const QString &body :
+         {QStringLiteral("${1:").repeated(33) + QStringLiteral("}").repeated(33),
+          QStringLiteral("${1:").repeated(3000)}) {
+        try {
+            vsCodeBlock(body, QStringLiteral("deep"));
+            ADD_FAILURE() << "no error for " << body.size() << " characters";
+        } catch (const UnreadableSnippet &unreadable) {
+            EXPECT_EQ(unreadable.reason, QStringLiteral("its placeholders nest more than 32 deep"));
+        }
     }
 }
 

@@ -25,10 +25,6 @@ struct Node
     bool transform = false;
 };
 
-struct TooDeep
-{
-};
-
 class BodyParser
 {
 public:
@@ -122,9 +118,13 @@ private:
         } else if (isNameStart(c)) {
             node.kind = Node::Kind::Variable;
             node.text = name();
-        } else if (c == u'{' && parseBraced(node, depth)) {
+        } else if (c == u'{' && !m_failed.contains(start) && parseBraced(node, depth)) {
             // done
         } else {
+            // What fails here fails from every context: tried once, or unclosed openers would
+            // be tried again from each enclosing one, exponentially.
+            if (c == u'{')
+                m_failed.insert(start);
             m_at = start;
             return false;
         }
@@ -136,7 +136,8 @@ private:
     bool parseBraced(Node &node, int depth)
     {
         if (depth >= kMaxNesting)
-            throw TooDeep{};
+            throw UnreadableSnippet{
+                QStringLiteral("its placeholders nest more than %1 deep").arg(kMaxNesting)};
         ++m_at; // {
         const char16_t c = peek();
         if (c >= u'0' && c <= u'9') {
@@ -226,6 +227,7 @@ private:
 
     QStringView m_body;
     qsizetype m_at = 0;
+    QSet<qsizetype> m_failed; // where a "${" reads as no construct
 };
 
 const QSet<QString> &knownVariables()
@@ -491,8 +493,8 @@ ImportedSnippets readVsCodeDocument(const JsonValue &document, const QString &fi
                                                "description is the snippet's name")
                                     .arg(description->string);
             result.blocks.push_back(std::move(block));
-        } catch (const TooDeep &) {
-            skip(QStringLiteral("its placeholders nest more than %1 deep").arg(kMaxNesting));
+        } catch (const UnreadableSnippet &unreadable) {
+            skip(unreadable.reason);
         }
     }
     return result;

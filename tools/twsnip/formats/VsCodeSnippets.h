@@ -17,6 +17,11 @@ QByteArray writeVsCode(std::span<const CodeBlock> blocks, std::vector<SkippedSni
 bool isVsCodeDocument(const JsonValue &document);
 
 // One snippet body (the text, lines joined by "\n") as a block, for tests and for the reader.
+// Raises UnreadableSnippet for a body that has no sensible closest form.
+struct UnreadableSnippet
+{
+    QString reason;
+};
 ImportedBlock vsCodeBlock(const QString &body, const QString &name);
 
 } // namespace tw::snip
