@@ -150,7 +150,7 @@ private:
             advance();
             skipSpace();
             JsonValue value = parseValue(depth + 1);
-            object.members.emplace_back(std::move(key), std::move(value));
+            object.members.push_back(JsonMember{std::move(key), std::move(value)});
             skipSpace();
             if (peek() == u',') {
                 advance();
@@ -314,8 +314,8 @@ private:
 const JsonValue *JsonValue::member(QStringView key) const
 {
     for (auto it = members.rbegin(); it != members.rend(); ++it) {
-        if (it->first == key)
-            return &it->second;
+        if (it->key == key)
+            return &it->value;
     }
     return nullptr;
 }

@@ -14,6 +14,8 @@ namespace tw::snip {
 // included), every value knows its line, and strings keep every UTF-16 code unit that a \u
 // escape gives (lone surrogates and NUL included). QJsonObject sorts its keys, which would lose
 // the order of the snippets in a file.
+struct JsonMember;
+
 struct JsonValue
 {
     enum class Type { Null, Bool, Number, String, Array, Object };
@@ -22,13 +24,19 @@ struct JsonValue
     bool boolean = false;
     double number = 0;
     QString string;
-    std::vector<JsonValue> items;                       // an array's
-    std::vector<std::pair<QString, JsonValue>> members; // an object's, in file order
+    std::vector<JsonValue> items;    // an array's
+    std::vector<JsonMember> members; // an object's, in file order
     int line = 0;
 
     // The last member named `key` (as JavaScript keeps it), nullptr when there is none.
     const JsonValue *member(QStringView key) const;
     QString typeName() const; // "a string", "an object", ... for messages
+};
+
+struct JsonMember
+{
+    QString key;
+    JsonValue value;
 };
 
 struct JsonSyntax

@@ -455,7 +455,7 @@ ImportedSnippets readVsCodeDocument(const JsonValue &document, const QString &fi
     // A later snippet of the same name replaces an earlier one, as VS Code reads the file.
     QHash<QString, std::size_t> last;
     for (std::size_t i = 0; i < document.members.size(); ++i)
-        last.insert(document.members[i].first, i);
+        last.insert(document.members[i].key, i);
 
     ImportedSnippets result;
     result.blocks.reserve(document.members.size());
