@@ -460,7 +460,8 @@ ImportedSnippets readVsCodeDocument(const JsonValue &document, const QString &fi
     ImportedSnippets result;
     result.blocks.reserve(document.members.size());
     for (std::size_t i = 0; i < document.members.size(); ++i) {
-        const auto &[name, snippet] = document.members[i];
+        const QString &name = document.members[i].key;
+        const JsonValue &snippet = document.members[i].value;
         auto skip = [&](const QString &reason) {
             result.skipped.push_back(
                 SkippedSnippet{name, QStringLiteral("line %1: %2").arg(snippet.line).arg(reason)});
