@@ -130,6 +130,8 @@ TEST(TwsnipJson, ReadsAFileWrittenByHandAndSkipsBadBlocks)
 
 TEST(TwsnipJson, AFileThatIsNotOursIsAnError)
 {
+    EXPECT_EQ(PlatformError::standardDescription(Err::InvalidFileFormat),
+              QStringLiteral("Invalid file format"));
     struct Case
     {
         const char *name;
