@@ -79,6 +79,8 @@ QString PlatformError::standardDescription(int number)
         return QStringLiteral("Object variable or With block variable not set");
     case 94:
         return QStringLiteral("Invalid use of Null");
+    case 321:
+        return QStringLiteral("Invalid file format");
     case 364:
         return QStringLiteral("Object was unloaded");
     case 380:

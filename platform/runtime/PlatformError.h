@@ -24,6 +24,7 @@ inline constexpr int PathFileAccess = 75;
 inline constexpr int PathNotFound = 76;
 inline constexpr int ObjectNotSet = 91;
 inline constexpr int InvalidUseOfNull = 94;
+inline constexpr int InvalidFileFormat = 321;
 inline constexpr int ObjectUnloaded = 364;
 inline constexpr int ObjectDoesNotSupport = 438;
 inline constexpr int NamedArgumentNotFound = 448;

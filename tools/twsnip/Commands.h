@@ -30,6 +30,8 @@ Outcome withLibrary(const Invocation &run, const std::function<Outcome(SnipLibra
 Outcome listCommand(const Invocation &run);
 Outcome showCommand(const Invocation &run);
 Outcome fillCommand(const Invocation &run);
+Outcome importCommand(const Invocation &run);
+Outcome exportCommand(const Invocation &run);
 Outcome checkCommand(const Invocation &run);
 
 } // namespace tw::snip

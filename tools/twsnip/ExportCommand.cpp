@@ -28,8 +28,8 @@ Outcome exportCommand(const Invocation &run)
     if (const std::optional<QString> name = run.line.value(QStringLiteral("--format"))) {
         const std::optional<SnippetFormat> named = formatNamed(*name);
         if (!named)
-            throw UsageError{QStringLiteral("'%1' is not a format: twsnip, vscode or jetbrains")
-                                 .arg(*name)};
+            throw UsageError{
+                QStringLiteral("'%1' is not a format: twsnip, vscode or jetbrains").arg(*name)};
         format = *named;
     }
     return withLibrary(run, [&](SnipLibrary &library) {

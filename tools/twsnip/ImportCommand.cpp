@@ -75,8 +75,8 @@ Outcome importCommand(const Invocation &run)
     if (const std::optional<QString> name = run.line.value(QStringLiteral("--format"))) {
         format = formatNamed(*name);
         if (!format)
-            throw UsageError{QStringLiteral("'%1' is not a format: twsnip, vscode or jetbrains")
-                                 .arg(*name)};
+            throw UsageError{
+                QStringLiteral("'%1' is not a format: twsnip, vscode or jetbrains").arg(*name)};
     }
     const bool strict = run.line.has(QStringLiteral("--strict"));
     return withLibrary(run, [&](SnipLibrary &library) {
@@ -93,16 +93,17 @@ Outcome importCommand(const Invocation &run)
                 blocks.push_back(imported.block);
             }
             for (const SkippedSnippet &skipped : read.snippets.skipped) {
-                losses.append(QStringLiteral("%1: '%2': %3").arg(path, skipped.origin,
-                                                                 skipped.reason));
+                losses.append(
+                    QStringLiteral("%1: '%2': %3").arg(path, skipped.origin, skipped.reason));
                 warnings += QStringLiteral("twsnip: skipped: %1\n").arg(losses.back());
             }
         }
         if (strict && !losses.isEmpty()) {
-            Outcome outcome = failed(QStringLiteral("%1 (--strict: nothing imported)")
-                                         .arg(losses.front()));
+            Outcome outcome =
+                failed(QStringLiteral("%1 (--strict: nothing imported)").arg(losses.front()));
             if (losses.size() > 1)
-                outcome.err += QStringLiteral("twsnip: and %1 more losses\n").arg(losses.size() - 1);
+                outcome.err +=
+                    QStringLiteral("twsnip: and %1 more losses\n").arg(losses.size() - 1);
             return outcome;
         }
         ProgressBar bar(run.console, blocks.size());
@@ -110,10 +111,9 @@ Outcome importCommand(const Invocation &run)
         CodeBlockRows::appendBlocks(library.database(), blocks,
                                     [&](std::size_t added) { bar.show(added); });
         transaction.commit();
-        return succeeded(QStringLiteral("Imported %1 blocks into %2\n")
-                             .arg(blocks.size())
-                             .arg(library.path()),
-                         warnings);
+        return succeeded(
+            QStringLiteral("Imported %1 blocks into %2\n").arg(blocks.size()).arg(library.path()),
+            warnings);
     });
 }
 

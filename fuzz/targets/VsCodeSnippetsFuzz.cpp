@@ -1,0 +1,17 @@
+// A VS Code snippet file: the whole input is the file. The invariants are those of
+// SnippetFormatFuzz.h.
+
+#include "SnippetFormatFuzz.h"
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    tw::fuzz::checkSnippetFile(tw::snip::SnippetFormat::VsCode, data, size);
+    return 0;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "tools/twsnip/formats/SnippetFormats.h"
+
+namespace tw::snip {
+
+// Our own file: {"format": "twsnip", "version": 1, "blocks": [...]}, every field of every block
+// as it is (Null as null, env as its number or null). The id is written for information; an
+// import gives new ones.
+ImportedSnippets readTwsnip(QByteArrayView bytes, const QString &fileName);
+QByteArray writeTwsnip(std::span<const CodeBlock> blocks);
+
+// Whether `document` carries our marker.
+struct JsonValue;
+bool isTwsnipDocument(const JsonValue &document);
+
+} // namespace tw::snip
