@@ -61,6 +61,30 @@ const Command kCommands[] = {
      1,
      1,
      fillCommand},
+    {"import",
+     "twsnip import FILE... [--format twsnip|vscode|jetbrains] [--strict]",
+     "add the snippets of files to the library",
+     "Adds every snippet of the files to the library, all in one transaction: when anything\n"
+     "fails, the library stays as it was. The format is told from each file's content or name:\n"
+     "twsnip (our own JSON, from export), vscode (.code-snippets and snippet .json files) or\n"
+     "jetbrains (live template XML). A snippet that cannot be converted exactly is imported in\n"
+     "its closest form with a warning naming it and why, or skipped when it has none; with\n"
+     "--strict any such loss is an error and nothing is imported.\n",
+     {{QStringLiteral("--strict")}, {QStringLiteral("--format")}, {}},
+     1,
+     -1,
+     importCommand},
+    {"export",
+     "twsnip export [--format twsnip|vscode|jetbrains] [--output FILE]",
+     "write every block of the library to a file",
+     "Writes every block of the library, hidden ones included, to FILE (replaced only once the\n"
+     "whole of it is written) or to standard output. The format is twsnip (our own JSON, which\n"
+     "keeps every field) unless --format or FILE's name (.code-snippets, .xml) chooses another;\n"
+     "what a format cannot carry is said as a warning.\n",
+     {{}, {QStringLiteral("--format"), QStringLiteral("--output")}, {}},
+     0,
+     0,
+     exportCommand},
     {"check",
      "twsnip check [BLOCK...] [--json]",
      "find the problems the insertion would meet in blocks",
