@@ -172,9 +172,7 @@ TEST(VsCodeSnippets, ReadsTheFileWithCommentsTrailingCommasAndBothKindsOfBody)
               QStringLiteral("http://x /* not a comment */\r\n// nor this"));
     EXPECT_TRUE(read.blocks[0].losses.isEmpty());
     EXPECT_EQ(read.blocks[1].block.description, QStringLiteral("A two"));
-    EXPECT_EQ(read.blocks[1].losses,
-              QStringList{QStringLiteral("its description \"Longer text\" is not kept: the "
-                                         "block's description is the snippet's name")});
+    EXPECT_TRUE(read.blocks[1].losses.isEmpty()); // the longer description is help text
 }
 
 TEST(VsCodeSnippets, SkipsSnippetsWithoutASensibleFormAndKeepsTheRest)
@@ -257,8 +255,7 @@ TEST(VsCodeSnippets, ReadsAUsersSnippetFile)
          {QStringLiteral("Caption"), QStringLiteral("String")},
          {QStringLiteral("Caption"), QStringLiteral("String")},
          Null,
-         {QStringLiteral("choices String, Long, Variant"),
-          QStringLiteral("description \"A property backed by a member variable\"")}});
+         {QStringLiteral("choices String, Long, Variant")}});
     test::expectBlock(
         read.blocks[1],
         {QStringLiteral("Private Sub <#1#>()\r\n@On Error GoTo <#1#>_Error\r\n@\r\n<#1#>_Exit:\r\n"
@@ -274,7 +271,7 @@ TEST(VsCodeSnippets, ReadsAUsersSnippetFile)
     EXPECT_EQ(read.blocks[3].block.code,
               QStringLiteral("' Module: <#9#>\r\n' Written: --\r\n' Costs $5, braces } and a "
                              "backslash \\ stay as they are"));
-    EXPECT_EQ(read.blocks[3].losses.size(), 4);
+    EXPECT_EQ(read.blocks[3].losses.size(), 3);
     EXPECT_EQ(read.blocks[4].block.parNames[2], QStringLiteral("collection"));
 }
 

@@ -486,13 +486,9 @@ ImportedSnippets readVsCodeDocument(const JsonValue &document, const QString &fi
             continue;
         }
         try {
+            // Like the prefix and the scope, the longer description is the editor's help text;
+            // the list shows the name, and warning about it would flag almost every snippet.
             ImportedBlock block = vsCodeBlock(*text, name);
-            const JsonValue *description = snippet.member(u"description");
-            if (description && description->type == JsonValue::Type::String &&
-                !description->string.isEmpty() && description->string != name)
-                block.losses << QStringLiteral("its description \"%1\" is not kept: the block's "
-                                               "description is the snippet's name")
-                                    .arg(description->string);
             result.blocks.push_back(std::move(block));
         } catch (const UnreadableSnippet &unreadable) {
             skip(unreadable.reason);
