@@ -137,6 +137,50 @@ TEST_F(Twsnip, UsesTheLibraryTheSettingsNameOrSaysThereIsNone)
                                .arg(env.root()));
 }
 
+TEST_F(Twsnip, SearchesTheListBestMatchFirst)
+{
+    const Outcome found = twsnip({"list", "--search", "handler function"});
+    EXPECT_EQ(found.status, 0);
+    EXPECT_EQ(found.out, QStringLiteral("2\tError handler for a Function\n"));
+    // The code is searched too; a hidden block is not in the list to search.
+    EXPECT_EQ(twsnip({"list", "--search", "exit"}).out,
+              QStringLiteral("1\tError handler for a Sub\n"));
+    EXPECT_EQ(twsnip({"list", "--search", "O"}).out.count(u'\n'), 3);
+    const QJsonArray json =
+        QJsonDocument::fromJson(twsnip({"list", "--search", "comment", "--json"}).out.toUtf8())
+            .array();
+    ASSERT_EQ(json.size(), 1);
+    EXPECT_EQ(json[0].toObject()[QStringLiteral("id")].toInt(), 4);
+    EXPECT_GT(json[0].toObject()[QStringLiteral("score")].toInt(), 0);
+    EXPECT_EQ(twsnip({"list", "--search", " "}).status, 2);
+}
+
+TEST_F(Twsnip, ChecksTheWholeLibraryOrTheBlocksNamed)
+{
+    const Outcome all = twsnip({"check"});
+    EXPECT_EQ(all.status, 1);
+    EXPECT_EQ(all.out, QStringLiteral("block 3 'Hidden': warning: env is 0, not 1: the Insert Code "
+                                      "list does not show the block [hidden]\n"));
+    EXPECT_EQ(all.err, QStringLiteral("twsnip: 1 problems (0 errors) in 1 of 4 blocks\n"));
+
+    library.add(block(QStringLiteral("Broken"), QStringLiteral("x\r\ny = <#0#>")));
+    const Outcome named = twsnip({"check", "Broken", "--json"});
+    EXPECT_EQ(named.status, 1);
+    const QJsonArray json = QJsonDocument::fromJson(named.out.toUtf8()).array();
+    ASSERT_EQ(json.size(), 1);
+    const QJsonObject finding =
+        json[0].toObject()[QStringLiteral("findings")].toArray()[0].toObject();
+    EXPECT_EQ(finding[QStringLiteral("kind")].toString(), QStringLiteral("bad-selector"));
+    EXPECT_EQ(finding[QStringLiteral("severity")].toString(), QStringLiteral("error"));
+    EXPECT_EQ(finding[QStringLiteral("line")].toInt(), 2);
+    EXPECT_EQ(finding[QStringLiteral("column")].toInt(), 5);
+
+    const Outcome clean = twsnip({"check", "1", "2"});
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_EQ(clean.out, QString());
+    EXPECT_EQ(clean.err, QStringLiteral("2 blocks checked, no problems found\n"));
+}
+
 TEST(TwsnipUsage, AnswersHelpAndVersion)
 {
     const Outcome help = run({"help"});
@@ -144,6 +188,14 @@ TEST(TwsnipUsage, AnswersHelpAndVersion)
     EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: twsnip [--library FOLDER] COMMAND")));
     EXPECT_EQ(run({"--help"}).out, help.out);
     EXPECT_TRUE(run({"help", "show"}).out.startsWith(QStringLiteral("Usage: twsnip show BLOCK")));
+    for (const char *command : {"list", "show", "fill", "import", "export", "check"}) {
+        const Outcome about = run({"help", command});
+        EXPECT_TRUE(about.out.startsWith(QStringLiteral("Usage: twsnip %1").arg(command)));
+        EXPECT_EQ(run({command, "--help"}).out, about.out);
+        EXPECT_TRUE(help.out.contains(QStringLiteral("  %1 ").arg(command))) << command;
+    }
+    EXPECT_EQ(run({"--frobnicate"}).err,
+              QStringLiteral("twsnip: unknown option '--frobnicate'\nSee 'twsnip help'.\n"));
     EXPECT_EQ(run({}).status, 2);
     EXPECT_EQ(run({}).err, help.out);
     EXPECT_TRUE(run({"--version"}).out.startsWith(QStringLiteral("twsnip ")));
