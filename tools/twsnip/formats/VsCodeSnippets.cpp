@@ -104,6 +104,23 @@ private:
         return m_body.mid(from, m_at - from).toString();
     }
 
+    // A tab stop's number or a variable's name, when one starts here.
+    bool readStopOrVariable(Node &node)
+    {
+        const char16_t c = peek();
+        if (c >= u'0' && c <= u'9') {
+            node.kind = Node::Kind::TabStop;
+            node.text = digits();
+            return true;
+        }
+        if (isNameStart(c)) {
+            node.kind = Node::Kind::Variable;
+            node.text = name();
+            return true;
+        }
+        return false;
+    }
+
     // At "$": a tab stop or a variable appended to `nodes`; false (position unchanged) when
     // the "$" starts neither.
     bool parseDollar(std::vector<Node> &nodes, int depth)
@@ -112,12 +129,8 @@ private:
         ++m_at;
         Node node;
         const char16_t c = peek();
-        if (c >= u'0' && c <= u'9') {
-            node.kind = Node::Kind::TabStop;
-            node.text = digits();
-        } else if (isNameStart(c)) {
-            node.kind = Node::Kind::Variable;
-            node.text = name();
+        if (readStopOrVariable(node)) {
+            // done
         } else if (c == u'{' && !m_failed.contains(start) && parseBraced(node, depth)) {
             // done
         } else {
@@ -139,16 +152,8 @@ private:
             throw UnreadableSnippet{
                 QStringLiteral("its placeholders nest more than %1 deep").arg(kMaxNesting)};
         ++m_at; // {
-        const char16_t c = peek();
-        if (c >= u'0' && c <= u'9') {
-            node.kind = Node::Kind::TabStop;
-            node.text = digits();
-        } else if (isNameStart(c)) {
-            node.kind = Node::Kind::Variable;
-            node.text = name();
-        } else {
+        if (!readStopOrVariable(node))
             return false;
-        }
         const char16_t next = peek();
         if (next == u'}') {
             ++m_at;
