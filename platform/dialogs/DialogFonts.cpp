@@ -13,8 +13,9 @@ namespace {
 // The dialogs were drawn for 8-point MS Sans Serif at 96 dpi, whose dialog base units are 6 x 13
 // pixels: the average width of the letters A-Z and a-z, rounded to whole pixels, and the cell
 // height. Buttons, labels and boxes are sized for captions in those letters, so a font with the
-// same base units fits them as drawn; a wider font (the desktop's usual 9-point sans is a third
-// wider) runs captions into the frames. Twips scale with the screen's dpi, so the base units do.
+// same base units fits them as drawn; a wider font (the desktop's usual 9-point sans is about a
+// quarter wider) runs captions into the frames. Twips scale with the screen's dpi, so the base
+// units do.
 constexpr double kDesignLetterWidth = 6.0;
 constexpr double kDesignHeight = 13.0;
 // Below this no font is readable; it is taken when even this size is too large.
