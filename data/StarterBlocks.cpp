@@ -114,7 +114,7 @@ std::vector<CodeBlock> starterBlocks()
                 "Open <#1#> For Input As #nFile", "Do While Not EOF(nFile)",
                 "@Line Input #nFile, sLine", "@<#2#>", "Loop", "Close #nFile"}),
          {{QStringLiteral("File name"), QStringLiteral("App.Path & \"\\data.txt\"")},
-          {QStringLiteral("Statement for each line"), QStringLiteral("Debug.Print sLine")}},
+          {QStringLiteral("Statement per line"), QStringLiteral("Debug.Print sLine")}},
          QStringLiteral("Module1")},
 
         {QStringLiteral("Walk through a recordset"),

@@ -13,6 +13,7 @@
 #include "platform/dialogs/BoundMultiLineTextBox.h"
 #include "platform/dialogs/BoundTextBox.h"
 #include "platform/dialogs/DataControl.h"
+#include "platform/dialogs/DialogFonts.h"
 #include "platform/dialogs/FormInstances.h"
 #include "platform/dialogs/FormWindow.h"
 #include "platform/dialogs/Label.h"
@@ -71,6 +72,8 @@ void frmCodeBlocks::createControls(FormWindow &window)
                                            Data1.data(), CodeBlocksTable::description());
     Text2 = window.add<BoundMultiLineTextBox>(QStringLiteral("Text2"), {36, 612, 4728, 4980},
                                               Data1.data(), CodeBlocksTable::code());
+    // A template is code: its indentation and columns line up only in a fixed-pitch font.
+    Text2->setFont(codeFont(window.scale()));
     Check1 = window.add<BoundCheckBox>(QStringLiteral("Check1"), {4824, 648, 1524, 336},
                                        QStringLiteral("&Has params"), Data1.data(),
                                        CodeBlocksTable::fields());

@@ -1,10 +1,10 @@
 #include "host/ui/CodeWindow.h"
 
 #include "host/ui/VbSyntaxHighlighter.h"
+#include "platform/dialogs/DialogFonts.h"
 #include "platform/ide/source/SourceCodec.h"
 #include "platform/ide/source/SourceComponent.h"
 
-#include <QFontDatabase>
 #include <QMimeData>
 #include <QPlainTextDocumentLayout>
 #include <QTextDocument>
@@ -15,11 +15,10 @@ CodeWindow::CodeWindow(std::shared_ptr<vbsource::SourceComponent> component, QWi
     : QPlainTextEdit(parent), m_component(std::move(component))
 {
     setObjectName(QStringLiteral("codeWindow"));
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setStyleHint(QFont::TypeWriter);
+    // As tall as the add-in's dialogs, whose template box shows the same code.
+    const QFont font = codeFont(TwipsScale::forScreen());
     setFont(font);
     setLineWrapMode(QPlainTextEdit::NoWrap);
-    setTabStopDistance(fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 4);
 
     // The document belongs to the component and outlives its windows; the layout and the
     // colouring are set up by the first window that shows it.
@@ -30,6 +29,9 @@ CodeWindow::CodeWindow(std::shared_ptr<vbsource::SourceComponent> component, QWi
         new VbSyntaxHighlighter(document);
     document->setDefaultFont(font);
     setDocument(document);
+    // The tab stops belong to the document, so they are set on the component's one: every four
+    // characters, as the add-in expands tabs.
+    setTabStopDistance(fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 4);
     setWindowTitle(title());
 }
 

@@ -1,6 +1,7 @@
 #include "platform/dialogs/FormWindow.h"
 
 #include "platform/dialogs/CommandButton.h"
+#include "platform/dialogs/DialogFonts.h"
 #include "platform/dialogs/Form.h"
 #include "platform/dialogs/HelpViewer.h"
 
@@ -19,6 +20,9 @@ FormWindow::FormWindow(Form &form, TwipsScale scale)
       m_form(&form), m_scale(scale)
 {
     setSizeGripEnabled(false);
+    // The controls inherit it: the twips of every form were drawn for captions in this size,
+    // not in the desktop's, which is larger and runs them into the frames.
+    setFont(dialogFont(m_scale));
 }
 
 FormWindow::~FormWindow() = default;

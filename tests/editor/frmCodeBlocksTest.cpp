@@ -17,6 +17,7 @@
 #include "platform/dialogs/BoundTextBox.h"
 #include "platform/dialogs/CodeBlockFile.h"
 #include "platform/dialogs/DataControl.h"
+#include "platform/dialogs/DialogFonts.h"
 #include "platform/dialogs/FormInstances.h"
 #include "platform/dialogs/FormTestServices.h"
 #include "platform/dialogs/FormWindow.h"
@@ -29,6 +30,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontInfo>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -151,6 +153,23 @@ protected:
     std::shared_ptr<twSnip> snip = std::make_shared<twSnip>(services);
     ModalDriver driver;
 };
+
+// The template is code: the box shows it in a fixed-pitch font as tall as the dialog's own, while
+// every other control keeps the dialog font.
+TEST_F(frmCodeBlocksTest, TheTemplateBoxShowsCodeInAFixedPitchFont)
+{
+    driver.on(kEditor, [](QWidget &w) {
+        auto &window = static_cast<FormWindow &>(w);
+        const QFont font = ModalDriver::find<QWidget>(w, QStringLiteral("Text2"))->font();
+        EXPECT_TRUE(QFontInfo(font).fixedPitch()) << QFontInfo(font).family().toStdString();
+        EXPECT_EQ(font, codeFont(window.scale()));
+        EXPECT_LE(QFontMetrics(font).height(), QFontMetrics(window.font()).height());
+        EXPECT_FALSE(QFontInfo(ModalDriver::find<QWidget>(w, QStringLiteral("description"))->font())
+                         .fixedPitch());
+        ModalDriver::click(w, QStringLiteral("btnComm(0)"));
+    });
+    openEditor();
+}
 
 TEST_F(frmCodeBlocksTest, LayoutSettingsAndTheFirstRow)
 {

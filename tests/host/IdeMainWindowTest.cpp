@@ -9,6 +9,7 @@
 #include "host/ui/CodeWindow.h"
 #include "host/ui/ProjectWindow.h"
 #include "platform/automation/ClassRegistry.h"
+#include "platform/dialogs/DialogFonts.h"
 #include "platform/runtime/MessageBox.h"
 #include "support/TestEnvironment.h"
 
@@ -16,6 +17,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QListWidget>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -82,6 +84,20 @@ TEST_F(IdeMainWindowTest, OpensTheProjectWithItsComponentsAndTheFirstCodeWindow)
     EXPECT_EQ(form->component()->name(), QStringLiteral("frmOrders"));
     EXPECT_TRUE(form->toPlainText().startsWith("Option Explicit\n\nPrivate mOrders As COrderList"));
     EXPECT_TRUE(box.shown().empty());
+}
+
+// Code lines up in columns only in a fixed-pitch font; it is as tall as the add-in's dialogs,
+// whose template box shows the same code.
+TEST_F(IdeMainWindowTest, CodeWindowsShowCodeInAFixedPitchFont)
+{
+    ASSERT_TRUE(window.openProject(projectFile()));
+    CodeWindow *code = window.activeCodeWindow();
+    ASSERT_NE(code, nullptr);
+    EXPECT_TRUE(QFontInfo(code->font()).fixedPitch())
+        << QFontInfo(code->font()).family().toStdString();
+    EXPECT_EQ(code->font(), codeFont(TwipsScale::forScreen()));
+    EXPECT_TRUE(QFontInfo(code->document()->defaultFont()).fixedPitch());
+    EXPECT_EQ(code->tabStopDistance(), code->fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 4);
 }
 
 TEST_F(IdeMainWindowTest, ProjectWindowListsControlsPagesDocumentsAndDesigners)

@@ -1,3 +1,4 @@
+#include "platform/dialogs/DialogFonts.h"
 #include "platform/dialogs/Form.h"
 #include "platform/dialogs/FormInstances.h"
 #include "platform/dialogs/FormTestServices.h"
@@ -5,6 +6,7 @@
 #include "platform/runtime/PlatformError.h"
 #include "support/ModalDriver.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -356,6 +358,20 @@ TEST_F(FormRuntimeTest, TheWindowIsAFixedDialogPlacedInTwipsWithItsTabOrder)
         ModalDriver::closeBox(w);
     });
     form->showModal();
+}
+
+// The window sets the font once and every control inherits it.
+TEST_F(FormRuntimeTest, TheWindowAndItsControlsUseTheDialogFont)
+{
+    auto form = makeProbe();
+    form->load();
+    FormWindow &window = form->window();
+    const QFont expected = dialogFont(window.scale());
+    EXPECT_NE(expected, QApplication::font());
+    EXPECT_EQ(window.font(), expected);
+    for (const char *control : {"txtName", "btnComm(0)", "btnComm(2)"})
+        EXPECT_EQ(ModalDriver::find(window, control)->font(), expected) << control;
+    form->unload();
 }
 
 TEST_F(FormRuntimeTest, DefaultInstancesAreCreatedOnceAndTerminatedOnRelease)
