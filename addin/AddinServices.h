@@ -14,7 +14,8 @@ struct AddinServices
 {
     MessageBox &messages;
     AddinDialogs &dialogs;
-    // The folder of the executable, where the help file lies.
+    // The folder of the executable: the help file lies beside it or in the data folder installed
+    // with it.
     QString programFolder;
     // The program's help file, set at connection; the dialogs' F1 reads it.
     HelpFile &helpFile;

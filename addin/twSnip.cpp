@@ -15,7 +15,7 @@
 #include "platform/profile/SettingsStore.h"
 #include "platform/runtime/ErrorPrompt.h"
 #include "platform/runtime/Logging.h"
-#include "platform/system/PathSeparator.h"
+#include "platform/system/DataFilePath.h"
 
 namespace tw {
 
@@ -35,7 +35,7 @@ twSnip::~twSnip()
 
 QString twSnip::helpFilePath(const QString &programFolder)
 {
-    return programFolder + QChar(kPathSeparator) + QStringLiteral("twsnip.hlp");
+    return dataFilePath(programFolder, QStringLiteral("twsnip.hlp"));
 }
 
 Collection &twSnip::settings()

@@ -52,7 +52,8 @@ public:
 
     AddinServices &services() const { return m_services; }
 
-    // The help file path for a program in `programFolder`: the separator is always added.
+    // The help file "twsnip.hlp" for a program in `programFolder`: beside the program (the
+    // separator always added) when it lies there, else in the installed data folder.
     static QString helpFilePath(const QString &programFolder);
 
 private:

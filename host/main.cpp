@@ -24,7 +24,8 @@ namespace {
 
 constexpr const char *kUsage =
     "Usage: twsnip-ide [--quit-when-ready] [--in-process] [project.vbp | folder]\n"
-    "       twsnip-ide --load-at-startup <ProgID>\n\n"
+    "       twsnip-ide --load-at-startup <ProgID>\n"
+    "       twsnip-ide --version\n\n"
     "Opens the IDE, with the project file or the folder of .bas, .cls and .frm files when one\n"
     "is given, and loads the add-ins that VB.INI marks for loading at start-up.\n\n"
     "  --quit-when-ready  once the window is shown and the add-ins are loaded, print the time\n"
@@ -86,6 +87,10 @@ int main(int argc, char **argv)
     started.start();
     if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("twsnip-ide %s\n", TW_VERSION);
         return 0;
     }
     if (argc == 3 && std::strcmp(argv[1], "--load-at-startup") == 0)

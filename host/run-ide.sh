@@ -25,7 +25,8 @@ if [[ ! -x "$ide" ]]; then
 fi
 
 samples="$root/samples"
-[[ -d "$samples" ]] || samples="$(dirname "$ide")/../share/twsnip/samples"
+# An installed IDE has the samples in its data folder, as platform/system/DataFilePath finds it.
+[[ -d "$samples" ]] || samples="$(dirname "$ide")/../share/tarrowind-snipvault/samples"
 project="${XDG_DATA_HOME:-$HOME/.local/share}/Tarrowind Snipvault/Sample"
 if [[ ! -e "$project/Sample.vbp" ]]; then
     mkdir -p "$project"

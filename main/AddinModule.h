@@ -26,7 +26,8 @@ class MessageBox;
 class AddinModule
 {
 public:
-    // `programFolder` holds the help file "twsnip.hlp".
+    // `programFolder` is the executable's folder: the help file "twsnip.hlp" lies beside it or in
+    // the data folder installed with it.
     AddinModule(MessageBox &messages, const QString &programFolder);
     AddinModule(const AddinModule &) = delete;
     AddinModule &operator=(const AddinModule &) = delete;

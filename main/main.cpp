@@ -61,6 +61,12 @@ int start(int argc, char **argv)
 
 int help(int argc, char **argv);
 
+int version(int, char **)
+{
+    std::printf("twsnipvault32 %s\n", TW_VERSION);
+    return 0;
+}
+
 // The folder argument of a command, absolute and ending in the separator, as the settings keep it.
 QString folderArgument(const char *argument)
 {
@@ -207,6 +213,7 @@ constexpr Command kCommands[] = {
     {"--unregserver", "", "remove that registration", unregServer},
     {"--type-library", "[file]", "write the classes' type library (introspection XML)",
      typeLibrary},
+    {"--version", "", "show the program's name and version", version},
     {"--help", "", "show this help", help},
 };
 

@@ -14,6 +14,8 @@ packages=(
     clang libclang-rt-dev
     # the manual pages' check (groff), and bench/twsnip.sh's reference reader of the library
     groff-base sqlite3
+    # the Debian package and its checks (scripts/package-test.sh)
+    dpkg-dev lintian desktop-file-utils appstream
 )
 
 missing=()

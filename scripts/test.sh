@@ -19,6 +19,7 @@ ctest --test-dir build/release --output-on-failure -j "$(nproc)"
 
 echo "== the installed programs as a user runs them, on a virtual X server"
 "$here/scripts/e2e-screens.sh" build/release build/release/e2e-screens
+"$here/scripts/package-test.sh" build/release
 
 echo "== sanitizer build (address, undefined)"
 "$here/scripts/build.sh" build/asan -DCMAKE_BUILD_TYPE=Debug -DTW_WERROR=ON -DTW_SANITIZE=ON

@@ -2,6 +2,8 @@
 
 #include "support/DatabaseFixtures.h"
 
+#include <QDir>
+
 using namespace tw;
 using namespace tw::test;
 
@@ -33,7 +35,8 @@ TEST_F(AddinFixture, ConnectInstallsTheSubmenuAndDisconnectTakesEverythingDown)
         EXPECT_EQ(gVBInst, host.application());
         EXPECT_EQ(host.addInMenu(), kSubMenu);
         EXPECT_EQ(host.connectedHandlers(), 4);
-        EXPECT_EQ(helpFile.path(), QStringLiteral("/opt/twsnip/twsnip.hlp"));
+        // No help file beside the program: the installed data folder's.
+        EXPECT_EQ(helpFile.path(), QStringLiteral("/opt/share/tarrowind-snipvault/twsnip.hlp"));
         // Each line is complete before the next is added.
         EXPECT_EQ(host.log, (QStringList{
                                 QStringLiteral("AddMenu Tarrowind Snipvault"),
@@ -163,9 +166,16 @@ TEST_F(AddinFixture, ALineWhoseCookieIsZeroIsStillDisconnected)
     gVBInst.reset();
 }
 
-TEST_F(AddinFixture, HelpFileSeparatorIsAlwaysAdded)
+TEST_F(AddinFixture, HelpFileBesideTheProgramKeepsItsSeparatorElseTheInstalledOne)
 {
-    EXPECT_EQ(twSnip::helpFilePath(QStringLiteral("/")), QStringLiteral("//twsnip.hlp"));
-    EXPECT_EQ(twSnip::helpFilePath(QStringLiteral("/usr/bin")),
-              QStringLiteral("/usr/bin/twsnip.hlp"));
+    const QString root = env.root();
+    QDir().mkpath(root + QStringLiteral("/build"));
+    writeFile(root + QStringLiteral("/build/twsnip.hlp"), "help");
+    // The separator is always added, even to a folder that ends in one.
+    EXPECT_EQ(twSnip::helpFilePath(root + QStringLiteral("/build/")),
+              root + QStringLiteral("/build//twsnip.hlp"));
+    EXPECT_EQ(twSnip::helpFilePath(root + QStringLiteral("/build")),
+              root + QStringLiteral("/build/twsnip.hlp"));
+    EXPECT_EQ(twSnip::helpFilePath(root + QStringLiteral("/usr/bin")),
+              root + QStringLiteral("/usr/share/tarrowind-snipvault/twsnip.hlp"));
 }

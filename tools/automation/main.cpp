@@ -17,7 +17,8 @@ namespace {
 
 constexpr const char *kUsage =
     "Usage: twsnip-automation <ProgID> --members\n"
-    "       twsnip-automation <ProgID> <Member> [argument...] [-- <Member> [argument...]]...\n\n"
+    "       twsnip-automation <ProgID> <Member> [argument...] [-- <Member> [argument...]]...\n"
+    "       twsnip-automation --version\n\n"
     "Creates an object of the class <ProgID> (\"twSnipvault32.QIexChange\", "
     "\"twSnipvault32.twSnip\")\n"
     "on the session bus and calls its members in order on that one object; each result goes to\n"
@@ -46,6 +47,10 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("twsnip-automation %s\n", TW_VERSION);
         return 0;
     }
     if (argc < 3) {
