@@ -28,7 +28,7 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 # The report: a line per step with its outcome and screenshots. A step ends when the next one
 # begins; one that fails, or that the script leaves through an error, is marked failed.
 report="$out/report.md"
-rm -f "$report" "$out"/[0-9][0-9]-*.png "$out/failure.png"
+rm -f "$report" "$out"/[0-9][0-9]-*.png "$out/failure.png" "$out/ide.log"
 results=()
 step_name=
 step_shots=()
@@ -81,6 +81,11 @@ trap cleanup EXIT
 fail() {
     echo "e2e: $*" >&2
     shot failure || true
+    # What the IDE said, for the reader of the report.
+    if [[ -s $work/ide.log ]]; then
+        cp "$work/ide.log" "$out/ide.log"
+        step_shots+=(ide.log)
+    fi
     end_step "FAIL: $*"
     write_report "FAILED"
     exit 1
@@ -232,6 +237,7 @@ pids+=("$server")
 ended() { [[ ! -e /proc/$1/status ]] || grep -q '^State:[[:space:]]*Z' "/proc/$1/status"; }
 open_insert_code
 kill -9 "$idepid"
+wait "$idepid" 2>/dev/null || true # reaped quietly: the kill is the test, not a failure
 for _ in $(seq 10); do
     ended "$server" && break
     sleep 0.1
