@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that start the project's programs (bash). Qt wants a private runtime
 # folder, XDG_RUNTIME_DIR, and warns on every start of a program without one ("QStandardPaths:
 # XDG_RUNTIME_DIR not set"), as where there is no login session (CI runs as root without one).
