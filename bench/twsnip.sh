@@ -16,6 +16,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
+source "$here/scripts/lib/runtime-dir.sh"
 build=${1:-$here/build/bench}
 what=${2:-all}
 blocks=${BLOCKS:-100000}
@@ -38,7 +39,7 @@ twsnip=${TWSNIP:-$build/tools/twsnip/twsnip}
 data_tool=$build/bench/tw_twsnip_bench_data
 
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+trap 'rm -rf "$scratch"; tw_runtime_dir_cleanup' EXIT
 
 now() { date +%s%N; }
 

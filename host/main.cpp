@@ -11,6 +11,7 @@
 #include "platform/automation/ClassRegistry.h"
 #include "platform/runtime/QtMessageBox.h"
 #include "platform/system/DisplayProbe.h"
+#include "platform/system/ProgramOptions.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -19,21 +20,52 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <variant>
 
 namespace {
 
-constexpr const char *kUsage =
+constexpr const char *kProgram = "twsnip-ide";
+
+constexpr const char *kHelp =
     "Usage: twsnip-ide [--quit-when-ready] [--in-process] [project.vbp | folder]\n"
-    "       twsnip-ide --load-at-startup <ProgID>\n"
-    "       twsnip-ide --version\n\n"
-    "Opens the IDE, with the project file or the folder of .bas, .cls and .frm files when one\n"
-    "is given, and loads the add-ins that VB.INI marks for loading at start-up.\n\n"
-    "  --quit-when-ready  once the window is shown and the add-ins are loaded, print the time\n"
-    "                     the start took and the loaded add-ins, and quit (a start-up check)\n"
-    "  --in-process       create the add-in's classes in this process, not in the add-in's\n"
-    "                     own process over the session bus\n"
-    "  --load-at-startup  mark an add-in listed in VB.INI to be loaded whenever the IDE starts,\n"
-    "                     as its box in the Add-In Manager does, and quit\n";
+    "       twsnip-ide --load-at-startup PROGID\n\n"
+    "A Visual Basic IDE that loads the Tarrowind Snipvault add-in. Opens the IDE, with the\n"
+    "project file or the folder of .bas, .cls and .frm files when one is given, and loads the\n"
+    "add-ins that VB.INI marks for loading at start-up. Each add-in is created by its ProgID on\n"
+    "the D-Bus session bus, in a process of its own that the bus starts. The IDE needs a\n"
+    "display; Qt's own options (-platform NAME, -style NAME, ...) are taken.\n\n"
+    "  --quit-when-ready        once the window is shown and the add-ins are loaded, print the\n"
+    "                           time the start took and the loaded add-ins, and quit (a start-up\n"
+    "                           check)\n"
+    "  --in-process             create the add-in's classes in this process, not in the\n"
+    "                           add-in's own process over the session bus\n"
+    "  --load-at-startup PROGID mark an add-in listed in VB.INI to be loaded whenever the IDE\n"
+    "                           starts, as its box in the Add-In Manager does, and quit\n"
+    "  --help                   show this help\n"
+    "  --version                show the version\n\n"
+    "Exit status: 0 closed or marked, 1 --load-at-startup failed, 2 bad usage, 3 no display.\n\n"
+    "Files:\n"
+    "  ${WINDIR:-${XDG_CONFIG_HOME:-$HOME/.config}/vb4}/VB.INI\n"
+    "      the IDE's configuration: [Add-Ins32] lists the add-ins by ProgID, 0 listed, 1 also\n"
+    "      loaded at start-up\n"
+    "  twsnip.hlp\n"
+    "      the help of the add-in's dialogs, beside the program (with --in-process), else in\n"
+    "      ../share/tarrowind-snipvault from the program's folder\n"
+    "  ../share/tarrowind-snipvault/samples\n"
+    "      the installed sample project, Sample.vbp\n\n"
+    "Environment:\n"
+    "  DISPLAY, WAYLAND_DISPLAY, XDG_RUNTIME_DIR\n"
+    "                           the display: an X server is preferred to a Wayland compositor\n"
+    "  QT_QPA_PLATFORM          the Qt platform to use instead (offscreen and minimal count as\n"
+    "                           no display)\n"
+    "  WINDIR                   the folder of VB.INI\n"
+    "  XDG_CONFIG_HOME, HOME    the folder of VB.INI without WINDIR\n"
+    "  DBUS_SESSION_BUS_ADDRESS the session bus on which add-ins are created\n"
+    "The IDE hands DISPLAY, XAUTHORITY, WAYLAND_DISPLAY, QT_QPA_PLATFORM, XDG_RUNTIME_DIR,\n"
+    "XDG_CONFIG_HOME, XDG_DATA_HOME, HOME, WINDIR, TEMP, TMP, TMPDIR, LANG and LC_ALL to the bus\n"
+    "for the add-ins it starts.\n\n"
+    "See man twsnip-ide.\n";
 
 // Marks an add-in listed in VB.INI for loading at start-up.
 int loadAtStartup(const char *progIdArgument)
@@ -60,21 +92,31 @@ struct Options
     bool quitWhenReady = false;
     bool inProcess = false;
     QString project;
-    bool valid = true;
 };
 
-Options parse(int argc, char **argv)
+// The options of a start of the IDE; Qt's own are left to QApplication. Bad usage gives the
+// status to exit with.
+std::variant<Options, int> parse(const tw::ProgramOptions &program, int argc, char **argv)
 {
     Options options;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quit-when-ready") == 0)
+        if (const int qtWords = tw::qtOptionWords(argc, argv, i); qtWords > 0) {
+            i += qtWords - 1;
+        } else if (std::strcmp(argv[i], "--quit-when-ready") == 0) {
             options.quitWhenReady = true;
-        else if (std::strcmp(argv[i], "--in-process") == 0)
+        } else if (std::strcmp(argv[i], "--in-process") == 0) {
             options.inProcess = true;
-        else if (argv[i][0] == '-' || !options.project.isEmpty())
-            options.valid = false;
-        else
+        } else if (std::strcmp(argv[i], "--load-at-startup") == 0) {
+            return program.usageError(
+                QStringLiteral("--load-at-startup takes one ProgID and nothing else"));
+        } else if (argv[i][0] == '-') {
+            return program.unknownOption(argv[i]);
+        } else if (!options.project.isEmpty()) {
+            return program.usageError(QStringLiteral("more than one project: '%1' and '%2'")
+                                          .arg(options.project, QString::fromLocal8Bit(argv[i])));
+        } else {
             options.project = QString::fromLocal8Bit(argv[i]);
+        }
     }
     return options;
 }
@@ -85,21 +127,20 @@ int main(int argc, char **argv)
 {
     QElapsedTimer started;
     started.start();
-    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("twsnip-ide %s\n", TW_VERSION);
-        return 0;
+    const tw::ProgramOptions programOptions(kProgram, kHelp);
+    if (argc > 1) {
+        if (const std::optional<int> status = programOptions.answer(argv[1]))
+            return *status;
     }
     if (argc == 3 && std::strcmp(argv[1], "--load-at-startup") == 0)
         return loadAtStartup(argv[2]);
-    const Options options = parse(argc, argv);
-    if (!options.valid) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    const std::variant<Options, int> parsed = parse(programOptions, argc, argv);
+    if (const int *status = std::get_if<int>(&parsed))
+        return *status;
+    const Options &options = std::get<Options>(parsed);
+    // Qt's "-platform NAME" overrides QT_QPA_PLATFORM: the probe must ask the same platform.
+    if (const QByteArray asked = tw::qtPlatformOption(argc, argv); !asked.isEmpty())
+        qputenv("QT_QPA_PLATFORM", asked);
     // Qt aborts when it cannot open a display; say what to do instead.
     const tw::DisplayChoice display = tw::probeDisplay();
     if (!display.windows) {

@@ -11,6 +11,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/scripts/lib/runtime-dir.sh"
 ide="${1:-}"
 if [[ -z "$ide" ]]; then
     if command -v twsnip-ide >/dev/null 2>&1; then
@@ -36,7 +37,9 @@ fi
 # The add-in runs in its own process, which the session bus starts; without a session bus the
 # IDE gets one of its own for as long as it runs.
 runtime="${XDG_RUNTIME_DIR:-/run/user/$(id -u)}"
+# Not exec: a runtime folder of this script's own goes when the IDE ends.
 if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" && ! -S "$runtime/bus" ]]; then
-    exec dbus-run-session -- "$ide" "$project/Sample.vbp"
+    dbus-run-session -- "$ide" "$project/Sample.vbp"
+else
+    "$ide" "$project/Sample.vbp"
 fi
-exec "$ide" "$project/Sample.vbp"

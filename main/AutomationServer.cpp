@@ -10,6 +10,7 @@
 #include "platform/runtime/MessageBox.h"
 #include "platform/runtime/QtMessageBox.h"
 #include "platform/system/DisplayProbe.h"
+#include "platform/system/ProgramOptions.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -33,6 +34,8 @@ int runAutomationServer(int argc, char **argv)
 {
     // The dialogs need widgets; without a display they are made, unseen, on the offscreen
     // platform, and messages go to standard error where someone may read them.
+    if (const QByteArray asked = qtPlatformOption(argc, argv); !asked.isEmpty())
+        qputenv("QT_QPA_PLATFORM", asked);
     const DisplayChoice display = probeDisplay();
     if (display.windows && !display.platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", display.platform);

@@ -11,6 +11,7 @@
 #include "platform/runtime/QtMessageBox.h"
 #include "platform/system/DisplayProbe.h"
 #include "platform/system/PathSeparator.h"
+#include "platform/system/ProgramOptions.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -28,6 +30,9 @@ namespace {
 // Qt aborts when its platform cannot open a display; without one the messages go to stderr.
 std::unique_ptr<QCoreApplication> createApplication(int &argc, char **argv)
 {
+    // Qt's "-platform NAME" overrides QT_QPA_PLATFORM: the probe must ask the same platform.
+    if (const QByteArray asked = tw::qtPlatformOption(argc, argv); !asked.isEmpty())
+        qputenv("QT_QPA_PLATFORM", asked);
     const tw::DisplayChoice display = tw::probeDisplay();
     if (!display.windows)
         return std::make_unique<QCoreApplication>(argc, argv);
@@ -49,6 +54,14 @@ void registerServerQuietly()
     }
 }
 
+constexpr const char *kProgram = "twsnipvault32";
+
+// A command given the wrong number of arguments: its usage line, on standard error.
+int usageError(const char *usage)
+{
+    return tw::ProgramOptions(kProgram, "").usageError(QStringLiteral("usage: %1").arg(usage));
+}
+
 // Every start makes sure that VB.INI lists the add-in.
 int start(int argc, char **argv)
 {
@@ -56,14 +69,6 @@ int start(int argc, char **argv)
     registerServerQuietly();
     tw::QtMessageBox box;
     tw::basTwSnipMain::Main(box);
-    return 0;
-}
-
-int help(int argc, char **argv);
-
-int version(int, char **)
-{
-    std::printf("twsnipvault32 %s\n", TW_VERSION);
     return 0;
 }
 
@@ -80,8 +85,7 @@ QString folderArgument(const char *argument)
 int createLibrary(int argc, char **argv)
 {
     if (argc != 3) {
-        std::fputs("Usage: twsnipvault32 --create-library <folder>\n", stderr);
-        return 2;
+        return usageError("twsnipvault32 --create-library FOLDER");
     }
     const QCoreApplication app(argc, argv);
     try {
@@ -98,8 +102,7 @@ int createLibrary(int argc, char **argv)
 int useLibrary(int argc, char **argv)
 {
     if (argc != 3) {
-        std::fputs("Usage: twsnipvault32 --use-library <folder>\n", stderr);
-        return 2;
+        return usageError("twsnipvault32 --use-library FOLDER");
     }
     const QCoreApplication app(argc, argv);
     const QString folder = folderArgument(argv[2]);
@@ -126,8 +129,7 @@ int useLibrary(int argc, char **argv)
 int typeLibrary(int argc, char **argv)
 {
     if (argc > 3) {
-        std::fputs("Usage: twsnipvault32 --type-library [file]\n", stderr);
-        return 2;
+        return usageError("twsnipvault32 --type-library [FILE]");
     }
     // The classes are made but never shown: no display is needed.
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -155,8 +157,7 @@ int typeLibrary(int argc, char **argv)
 int regServer(int argc, char **argv)
 {
     if (argc != 2) {
-        std::fputs("Usage: twsnipvault32 --regserver\n", stderr);
-        return 2;
+        return usageError("twsnipvault32 --regserver");
     }
     const QCoreApplication app(argc, argv);
     try {
@@ -175,8 +176,7 @@ int regServer(int argc, char **argv)
 int unregServer(int argc, char **argv)
 {
     if (argc != 2) {
-        std::fputs("Usage: twsnipvault32 --unregserver\n", stderr);
-        return 2;
+        return usageError("twsnipvault32 --unregserver");
     }
     const QCoreApplication app(argc, argv);
     try {
@@ -204,49 +204,103 @@ struct Command
 
 // Commands of the executable, chosen by the first argument.
 constexpr Command kCommands[] = {
-    {"--create-library", "<folder>", "create a starter code block library in the folder",
+    {"--create-library", "FOLDER", "create a starter code block library in the folder",
      createLibrary},
-    {"--use-library", "<folder>", "make the add-in use the library in the folder", useLibrary},
+    {"--use-library", "FOLDER", "make the add-in use the library in the folder", useLibrary},
     {"--automation-server", "", "serve automation clients (the session bus starts it so)",
      tw::runAutomationServer},
     {"--regserver", "", "register the automation server with the session bus", regServer},
     {"--unregserver", "", "remove that registration", unregServer},
-    {"--type-library", "[file]", "write the classes' type library (introspection XML)",
+    {"--type-library", "[FILE]", "write the classes' type library (introspection XML)",
      typeLibrary},
-    {"--version", "", "show the program's name and version", version},
-    {"--help", "", "show this help", help},
 };
 
-void printUsage(std::FILE *out)
+constexpr const char *kDescription =
+    "Usage: twsnipvault32 [COMMAND]\n\n"
+    "The Tarrowind Snipvault add-in for the Visual Basic IDE, twsnip-ide: it keeps a library of\n"
+    "code blocks and inserts a chosen block, filled in, into the code being edited. The IDE\n"
+    "creates it by the ProgID twSnipvault32.twSnip on the D-Bus session bus, which starts\n"
+    "'twsnipvault32 --automation-server' for it.\n\n"
+    "Without a command: makes sure that VB.INI lists the add-in in [Add-Ins32], telling the user\n"
+    "when the line had to be added, and renews the registration of the automation server as\n"
+    "--regserver does. Messages appear in message boxes when a display can be opened, else on\n"
+    "standard error; Qt's own options (-platform NAME, -style NAME, ...) are taken.\n\n"
+    "Commands:\n";
+
+constexpr const char *kReference =
+    "  --help                       show this help\n"
+    "  --version                    show the version\n\n"
+    "Exit status: 0 done (a plain start always), 1 an error (said on standard error), 2 bad "
+    "usage.\n\n"
+    "Files:\n"
+    "  ${XDG_CONFIG_HOME:-$HOME/.config}/VB and VBA Program Settings/Tarrowind Snipvault.ini\n"
+    "      the add-in's settings: key dbPath of [Settings], the folder of the library\n"
+    "  FOLDER/twsnip32.mdb\n"
+    "      the code block library, an SQLite 3 database despite its name\n"
+    "  ${WINDIR:-${XDG_CONFIG_HOME:-$HOME/.config}/vb4}/VB.INI\n"
+    "      the IDE's configuration; [Add-Ins32] lists the add-ins by ProgID\n"
+    "  ${XDG_DATA_HOME:-$HOME/.local/share}/dbus-1/services/\n"
+    "      the registration with the session bus, a service file per class\n"
+    "  twSnipvault32.xml, twsnip.hlp\n"
+    "      the type library and the help of the dialogs: beside the program in a build tree,\n"
+    "      else in ../share/tarrowind-snipvault from the program's folder\n\n"
+    "Environment:\n"
+    "  WINDIR                       the folder of VB.INI\n"
+    "  XDG_CONFIG_HOME              the base of the settings file, and of VB.INI without WINDIR\n"
+    "  XDG_DATA_HOME                the base of the D-Bus service files\n"
+    "  HOME                         the user's home folder, for the defaults above\n"
+    "  DISPLAY, WAYLAND_DISPLAY, XDG_RUNTIME_DIR\n"
+    "                               where to show the dialogs and message boxes\n"
+    "  QT_QPA_PLATFORM              the Qt platform to use instead (offscreen and minimal count\n"
+    "                               as no display)\n"
+    "  TEMP, TMPDIR                 the folder of the temporary file that \"Insert after\n"
+    "                               declarations\" hands to the IDE\n"
+    "  DBUS_SESSION_BUS_ADDRESS     the session bus to register with and to serve on\n\n"
+    "See man twsnipvault32.\n";
+
+std::string helpText()
 {
-    std::fputs("Usage: twsnipvault32 [command]\n\n"
-               "Without a command: makes sure that VB.INI lists the add-in in [Add-Ins32],\n"
-               "telling the user when the line had to be added, and renews the registration\n"
-               "of the automation server as --regserver does.\n\nCommands:\n",
-               out);
+    std::string text = kDescription;
     for (const Command &command : kCommands) {
         const std::string usage = std::string(command.name) + ' ' + command.arguments;
-        std::fprintf(out, "  %-28s %s\n", usage.c_str(), command.summary);
+        char line[160];
+        std::snprintf(line, sizeof line, "  %-28s %s\n", usage.c_str(), command.summary);
+        text += line;
     }
+    return text + kReference;
 }
 
-int help(int, char **)
+const Command *findCommand(const char *name)
 {
-    printUsage(stdout);
-    return 0;
+    for (const Command &command : kCommands) {
+        if (std::strcmp(name, command.name) == 0)
+            return &command;
+    }
+    return nullptr;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc < 2)
-        return start(argc, argv);
-    for (const Command &command : kCommands) {
-        if (std::strcmp(argv[1], command.name) == 0)
-            return command.run(argc, argv);
+    const std::string help = helpText();
+    const tw::ProgramOptions options(kProgram, help.c_str());
+    if (argc > 1) {
+        if (const std::optional<int> status = options.answer(argv[1]))
+            return *status;
+        if (const Command *command = findCommand(argv[1]))
+            return command->run(argc, argv);
     }
-    std::fprintf(stderr, "twsnipvault32: unknown command '%s'\n\n", argv[1]);
-    printUsage(stderr);
-    return 2;
+    // A plain start, with nothing but Qt's options.
+    int i = 1;
+    while (i < argc && tw::qtOptionWords(argc, argv, i) > 0)
+        i += tw::qtOptionWords(argc, argv, i);
+    if (i == argc)
+        return start(argc, argv);
+    if (findCommand(argv[i]) != nullptr)
+        return options.usageError(QStringLiteral("%1 must come first").arg(argv[i]));
+    if (argv[i][0] == '-')
+        return options.unknownOption(argv[i]);
+    return options.usageError(
+        QStringLiteral("unexpected argument '%1'").arg(QString::fromLocal8Bit(argv[i])));
 }

@@ -2,6 +2,7 @@
 # Builds the benchmarks in release mode and prints their figures.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+source "$here/scripts/lib/runtime-dir.sh"
 "$here/scripts/setup-deps.sh"
 "$here/scripts/build.sh" "$here/build/bench" -DCMAKE_BUILD_TYPE=Release
 for b in "$here"/build/bench/bench/tw_bench_*; do

@@ -6,6 +6,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
+source "$here/scripts/lib/runtime-dir.sh"
 
 targets=$(cd fuzz/corpus && ls)
 if [[ $# -lt 2 || ! $2 =~ ^[0-9]+$ || ! -d fuzz/corpus/${1:-none} ]]; then

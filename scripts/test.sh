@@ -4,6 +4,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
+# The tests that ctest starts inherit the runtime folder.
+source "$here/scripts/lib/runtime-dir.sh"
 
 "$here/scripts/setup-deps.sh"
 

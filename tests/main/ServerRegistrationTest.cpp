@@ -178,8 +178,9 @@ TEST(ServerRegistration, TheCommandsTakeNoArguments)
         const CommandRun extra =
             run(kExecutable, {QString::fromLatin1(command), QStringLiteral("x")});
         EXPECT_EQ(extra.status, 2);
-        EXPECT_EQ(extra.err,
-                  QStringLiteral("Usage: twsnipvault32 %1\n").arg(QString::fromLatin1(command)));
+        EXPECT_EQ(extra.err, QStringLiteral("twsnipvault32: usage: twsnipvault32 %1\n"
+                                            "See 'twsnipvault32 --help'.\n")
+                                 .arg(QString::fromLatin1(command)));
     }
     EXPECT_FALSE(QFileInfo::exists(env.dataHome()));
 }
