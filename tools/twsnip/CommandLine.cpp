@@ -32,7 +32,7 @@ QStringList CommandLine::valuesOf(const QString &option) const
     return it == values.end() ? QStringList() : it->second;
 }
 
-CommandLine CommandLine::parse(const QStringList &words, const OptionSpec &spec,
+CommandLine CommandLine::parse(const QStringList &words, const CommandOptions &options,
                                const QString &command)
 {
     CommandLine line;
@@ -50,14 +50,14 @@ CommandLine CommandLine::parse(const QStringList &words, const OptionSpec &spec,
         }
         const qsizetype equals = word.indexOf(u'=');
         const QString name = equals < 0 ? word : word.left(equals);
-        if (contains(spec.flags, name)) {
+        if (contains(options.flags, name)) {
             if (equals >= 0)
                 throw UsageError{QStringLiteral("%1 takes no value").arg(name)};
             if (!line.has(name))
                 line.flags.push_back(name);
             continue;
         }
-        if (!contains(spec.valued, name) && !contains(spec.repeatable, name))
+        if (!contains(options.valued, name) && !contains(options.repeatable, name))
             throw UsageError{QStringLiteral("%1 has no option '%2'").arg(command, name)};
         QString value;
         if (equals >= 0)
@@ -67,7 +67,7 @@ CommandLine CommandLine::parse(const QStringList &words, const OptionSpec &spec,
         else
             throw UsageError{QStringLiteral("%1 needs a value").arg(name)};
         QStringList &given = line.values[name];
-        if (!given.isEmpty() && !contains(spec.repeatable, name))
+        if (!given.isEmpty() && !contains(options.repeatable, name))
             throw UsageError{QStringLiteral("%1 is given twice").arg(name)};
         given.append(value);
     }

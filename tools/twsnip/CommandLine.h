@@ -11,7 +11,7 @@ namespace tw::snip {
 
 // The options one command takes: flags stand alone, valued options take the next word (or the
 // text after "=").
-struct OptionSpec
+struct CommandOptions
 {
     std::vector<QString> flags;
     std::vector<QString> valued;
@@ -31,7 +31,7 @@ struct CommandLine
 
     // Raises UsageError for an option the command does not take, a valued option without its
     // value, or one given twice that may be given once. "--" ends the options.
-    static CommandLine parse(const QStringList &words, const OptionSpec &spec,
+    static CommandLine parse(const QStringList &words, const CommandOptions &options,
                              const QString &command);
 };
 

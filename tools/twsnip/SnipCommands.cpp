@@ -15,7 +15,7 @@ struct Command
     const char *usage;
     const char *summary;
     const char *details;
-    OptionSpec options;
+    CommandOptions options;
     int minOperands;
     int maxOperands; // -1: any number
     Outcome (*handler)(const Invocation &);
