@@ -15,6 +15,8 @@ build=$(cd "$1" && pwd)
 mkdir -p "$2"
 out=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/lib/virtual-desktop.sh
+source "$here/scripts/lib/virtual-desktop.sh"
 addin="$build/main/twsnipvault32"
 ide="$build/host/twsnip-ide"
 
@@ -92,19 +94,7 @@ fail() {
 }
 
 step "A virtual X server and a session bus of its own"
-# A free display number.
-n=90
-while [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]]; do n=$((n + 1)); done
-export DISPLAY=:$n
-Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
-
-# A session bus of our own: it starts the add-in from the service files in $XDG_DATA_HOME.
-bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || fail "no session bus"
-export DBUS_SESSION_BUS_ADDRESS=$(head -1 <<<"$bus")
-pids+=("$(tail -1 <<<"$bus")")
+tw_start_virtual_desktop
 
 shot() {
     import -window root "$out/$1.png"

@@ -9,6 +9,8 @@
 #   scripts/package-test.sh <build-dir>
 set -euo pipefail
 build=$(cd "$1" && pwd)
+# shellcheck source=scripts/lib/virtual-desktop.sh
+source "$(dirname "$0")/lib/virtual-desktop.sh"
 
 fail() {
     echo "package-test: $*" >&2
@@ -127,18 +129,7 @@ grep -q "succesfully registerd as VB4 Addin" "$work/register.txt" ||
 "$bin/twsnip-ide" --load-at-startup twSnipvault32.twSnip || fail "twsnip-ide --load-at-startup failed"
 
 echo "== the IDE with the add-in in its own process, on a virtual X server"
-n=90
-while [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]]; do n=$((n + 1)); done
-export DISPLAY=:$n
-Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
-# A session bus of its own, which starts the add-in from the service files in $XDG_DATA_HOME.
-bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || fail "no session bus"
-DBUS_SESSION_BUS_ADDRESS=$(head -1 <<<"$bus")
-export DBUS_SESSION_BUS_ADDRESS
-pids+=("$(tail -1 <<<"$bus")")
+tw_start_virtual_desktop
 cp "$usr/share/tarrowind-snipvault/samples/"* "$work/project/"
 "$bin/twsnip-ide" --quit-when-ready "$work/project/Sample.vbp" >"$work/ide.txt" 2>&1 ||
     fail "twsnip-ide failed: $(cat "$work/ide.txt")"
