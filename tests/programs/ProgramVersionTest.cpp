@@ -27,7 +27,7 @@ const ProgramCase kPrograms[] = {
     {"twsnipvault32", TW_SNIPVAULT_EXE},
     {"twsnip-ide", TW_IDE_EXE},
     {"twsnip-automation", TW_AUTOMATION_EXE},
-    {"twsnip", TW_TWSNIP_EXE},
+    {"twsnip", TW_SNIP_EXE},
 };
 
 } // namespace
