@@ -9,6 +9,7 @@
 #   scripts/package-test.sh <build-dir>
 set -euo pipefail
 build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=scripts/lib/virtual-desktop.sh
 source "$(dirname "$0")/lib/virtual-desktop.sh"
 
@@ -54,6 +55,10 @@ status=0
 lintian --fail-on error --display-info "$deb" >"$work/lintian.txt" 2>&1 || status=$?
 grep -v '^running with root privileges' "$work/lintian.txt" || true
 ((status == 0)) || fail "lintian found errors in $(basename "$deb") (status $status)"
+# The programs are built with the distribution's hardening flags: lintian names any that is missing.
+if grep -E ' hardening-[a-z-]+' "$work/lintian.txt"; then
+    fail "lintian finds programs built without the hardening flags"
+fi
 
 echo "== unpacked into a scratch root"
 root="$work/root"
@@ -81,6 +86,13 @@ desktop-file-validate "$usr/share/applications/org.tarrowind.Snipvault.desktop" 
     fail "desktop-file-validate rejects the desktop entry"
 appstreamcli validate --no-net "$usr/share/metainfo/org.tarrowind.Snipvault.metainfo.xml" ||
     fail "appstreamcli rejects the AppStream metadata"
+grep -q '<project_license>MIT</project_license>' "$usr/share/metainfo/org.tarrowind.Snipvault.metainfo.xml" ||
+    fail "the AppStream metadata does not name the MIT licence"
+grep -qx 'License: MIT' "$usr/share/doc/tarrowind-snipvault/copyright" ||
+    fail "the copyright file does not name the MIT licence"
+cmp -s <(sed -n '/^ Permission/,$p' "$usr/share/doc/tarrowind-snipvault/copyright" | sed 's/^ //; s/^\.$//') \
+    <(sed -n '/^Permission/,$p' "$here/LICENSE") ||
+    fail "the copyright file's licence text is not the one in LICENSE"
 grep -q "<release version=\"$version\"" "$usr/share/metainfo/org.tarrowind.Snipvault.metainfo.xml" ||
     fail "the AppStream metadata has no release $version"
 zcat "$usr/share/doc/tarrowind-snipvault/changelog.gz" | head -1 | grep -q "^tarrowind-snipvault ($version)" ||
