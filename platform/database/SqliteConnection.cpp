@@ -261,6 +261,24 @@ void SqliteConnection::rollback() noexcept
         qCDebug(lcDatabase) << m_path << "rollback:" << rollback.lastError().text();
 }
 
+PlatformError SqliteConnection::rowNotFound() const
+{
+    // A check of every page's structure, run only when a row is missing: a page written in the
+    // wrong place reads as a page without those rows.
+    QSqlQuery check(m_db);
+    check.setForwardOnly(true);
+    if (!check.exec(QStringLiteral("PRAGMA quick_check(1)")))
+        return fromSqlError(check.lastError(), m_path, check.lastQuery(), false);
+    const bool answered = check.next();
+    if (!answered && check.lastError().isValid())
+        return fromSqlError(check.lastError(), m_path, check.lastQuery(), false);
+    if (answered && check.value(0).toString() == QLatin1String("ok"))
+        return recordDeleted();
+    qCWarning(lcDatabase) << m_path << "is damaged:"
+                          << (answered ? check.value(0).toString() : QStringLiteral("no answer"));
+    return damagedFile(m_path);
+}
+
 void SqliteConnection::raise(const QSqlError &error, const QString &sql, bool writing) const
 {
     qCDebug(lcDatabase) << m_path << sql << error.text();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/database/FolderKind.h"
+#include "platform/runtime/PlatformError.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -91,6 +92,11 @@ public:
     bool inTransaction() const noexcept { return m_inTransaction; }
 
     [[noreturn]] void raise(const QSqlError &error, const QString &sql, bool writing) const;
+
+    // Why a row that a record source listed is not found when read or written: 3167 when another
+    // connection deleted it, 3049 (naming the file) when the file lost it to a damaged page,
+    // which SQLite reads without complaint when the page is well formed but misplaced.
+    PlatformError rowNotFound() const;
 
 private:
     SqliteConnection(QString path, bool readOnly);
