@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/database/FileIdentity.h"
 #include "platform/database/FolderKind.h"
 #include "platform/runtime/PlatformError.h"
 
@@ -79,11 +80,13 @@ public:
     // write lock first (waiting for it), so that two writers wait for each other instead of
     // failing at once; raises the engine's error when it fails, the file left as it was.
     // Within a transaction (beginTransaction) the statement runs in it, and a failure leaves the
-    // ending of the transaction to its owner.
+    // ending of the transaction to its owner. A file that was deleted (3024) or replaced (3197)
+    // at the path since it was opened is not written: the change would reach no one.
     void write(QSqlQuery &query) const;
 
     // A transaction of the caller's: the writes until commit() go to the file together, or with
-    // rollback() not at all. Takes the write lock at once, waiting for it as a write does.
+    // rollback() not at all. Takes the write lock at once, waiting for it as a write does; a file
+    // deleted or replaced since it was opened raises as a write does.
     void beginTransaction();
     // Raises the engine's error when the writes cannot be made durable; the transaction is then
     // over and nothing of it reached the file.
@@ -103,12 +106,15 @@ private:
     void connect(bool mayCreate);
     void checkReadable();
     void leaveWriteAheadLog();
+    // Raises 3024 or 3197 when the path no longer names the file this connection opened.
+    void checkStillAtPath() const;
 
     QString m_path;
     QString m_name;
     bool m_readOnly;
     bool m_inTransaction = false;
     FolderProbe m_probe;
+    FileIdentity m_file;
     QSqlDatabase m_db;
 };
 
