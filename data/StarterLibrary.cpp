@@ -3,6 +3,7 @@
 #include "data/CodeBlockRows.h"
 #include "data/CodeBlockSources.h"
 #include "data/CodeBlocksTable.h"
+#include "data/CreationLeftovers.h"
 #include "data/DatabaseLocation.h"
 #include "data/StarterBlocks.h"
 #include "platform/database/DBEngine.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -55,9 +55,9 @@ QString createStarterLibrary(const QString &folder,
     if (const QFileInfo existing(path); existing.exists() || existing.isSymLink())
         throw dao::databaseExists(path);
 
+    CreationLeftovers::removeLeftovers(path);
     // In the same folder, so that the rename that puts it in place cannot copy.
-    const QString building =
-        path + QStringLiteral(".creating-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    const QString building = CreationLeftovers::buildingName(path);
     const auto reached = [&] {
         if (checkpoint)
             checkpoint(building);

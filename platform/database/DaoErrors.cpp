@@ -1,10 +1,15 @@
 #include "platform/database/DaoErrors.h"
 
+#include "platform/database/FileIdentity.h"
+
 #include <QSqlError>
 
 namespace tw::dao {
 
 namespace {
+
+// SQLite's refusal to write a file that was deleted or renamed over since it was opened.
+constexpr int ReadOnlyDbMoved = 8 | (4 << 8);
 
 // SQLite's primary result codes that the engine tells apart.
 enum SqliteCode {
@@ -97,6 +102,15 @@ PlatformError logNeedsWritableFolder(const QString &path)
                              .arg(quoted(path)));
 }
 
+PlatformError fileReplaced(const QString &path)
+{
+    return PlatformError(DbErr::WriteConflict,
+                         QStringLiteral("Cannot save the changes to %1. Another file has taken its "
+                                        "place since it was opened; open it again to work on "
+                                        "that file.")
+                             .arg(quoted(path)));
+}
+
 PlatformError noCurrentRecord()
 {
     return PlatformError(DbErr::NoCurrentRecord, QStringLiteral("No current record."));
@@ -160,8 +174,11 @@ PlatformError invalidArgument()
 PlatformError fromSqlError(const QSqlError &error, const QString &path, const QString &sql,
                            bool writing)
 {
-    const int code = error.nativeErrorCode().toInt() & 0xff; // extended codes keep the primary low
+    const int extended = error.nativeErrorCode().toInt();
+    const int code = extended & 0xff; // extended codes keep the primary low
     const QString message = error.databaseText();
+    if (extended == ReadOnlyDbMoved)
+        return FileIdentity::of(path).exists() ? fileReplaced(path) : fileNotFound(path);
     switch (code) {
     case Busy:
     case Locked:

@@ -28,6 +28,7 @@ inline constexpr int SyntaxError = 3075;
 inline constexpr int TableNotFound = 3078;
 inline constexpr int FieldNotUpdatable = 3164;
 inline constexpr int RecordDeleted = 3167;
+inline constexpr int WriteConflict = 3197;
 inline constexpr int DatabaseExists = 3204;
 inline constexpr int RowLocked = 3260;
 inline constexpr int ItemNotFound = 3265;
@@ -46,6 +47,7 @@ PlatformError damagedFile(const QString &path);
 PlatformError databaseExists(const QString &path);
 PlatformError cannotCreateFile(const QString &path, const QString &reason);
 PlatformError logNeedsWritableFolder(const QString &path);
+PlatformError fileReplaced(const QString &path);
 
 // Errors of the objects.
 PlatformError noCurrentRecord();

@@ -225,7 +225,7 @@ void Recordset::updateRow()
     query.addBindValue(rows.key(m_position));
     m_connection->write(query);
     if (query.numRowsAffected() == 0)
-        throw recordDeleted();
+        throw m_connection->rowNotFound();
     // The saved row is read again when next asked for: a read that fails now (another writer's
     // lock) must not report a write that has been committed as failed.
     rows.forget();

@@ -168,7 +168,7 @@ Variant RowStore::value(qsizetype row, int field)
         return readValue(m_snapshot[std::size_t(row)][std::size_t(field)], kind);
     if (m_fresh.row == row) {
         if (!m_fresh.found)
-            throw recordDeleted();
+            throw m_connection->rowNotFound();
         return readValue(m_fresh.values[std::size_t(field)], kind);
     }
     if (field == m_keyField)
@@ -176,7 +176,7 @@ Variant RowStore::value(qsizetype row, int field)
     const Column &column = windowColumn(row, field);
     const std::size_t at = std::size_t(row - m_window.start);
     if (!column.found[at])
-        throw recordDeleted();
+        throw m_connection->rowNotFound();
     return readValue(column.values[at], kind);
 }
 
@@ -188,9 +188,8 @@ const RowStore::Column &RowStore::windowColumn(qsizetype row, int field)
         m_window.count = std::min(WindowRows, size() - m_window.start);
         m_window.columns.resize(m_fields.size());
     }
-    Column &column = m_window.columns[std::size_t(field)];
-    if (!column.values.empty())
-        return column;
+    if (!m_window.columns[std::size_t(field)].values.empty())
+        return m_window.columns[std::size_t(field)];
 
     const auto first = m_keys.begin() + m_window.start;
     const auto last = first + m_window.count;
@@ -209,6 +208,9 @@ const RowStore::Column &RowStore::windowColumn(qsizetype row, int field)
     SqliteRows query =
         m_connection->run(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 %4 ORDER BY %1")
                               .arg(key, quotedField(field), quotedName(m_table), where));
+    // Filled aside and kept only when every step succeeded: a read that failed half-way (a
+    // damaged page) must fail again when retried, not show the rows it did not reach as deleted.
+    Column column;
     column.values.assign(std::size_t(m_window.count), QVariant());
     column.found.assign(std::size_t(m_window.count), false);
     if (ascending) {
@@ -234,7 +236,9 @@ const RowStore::Column &RowStore::windowColumn(qsizetype row, int field)
             }
         }
     }
-    return column;
+    Column &kept = m_window.columns[std::size_t(field)];
+    kept = std::move(column);
+    return kept;
 }
 
 void RowStore::reread(qsizetype row)
@@ -248,14 +252,18 @@ void RowStore::reread(qsizetype row)
         QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4")
             .arg(names.join(QLatin1String(", ")), quotedName(m_table), quotedField(m_keyField))
             .arg(key(row)));
-    m_fresh = FreshRow();
-    m_fresh.row = row;
-    m_fresh.found = query.next();
-    m_fresh.values.resize(m_fields.size());
+    // Kept only once read: a failed read leaves no row that would later pass for deleted.
+    FreshRow fresh;
+    fresh.row = row;
+    fresh.found = query.next();
+    fresh.values.resize(m_fields.size());
+    if (fresh.found) {
+        for (int i = 0; i < int(m_fields.size()); ++i)
+            fresh.values[std::size_t(i)] = query.value(i);
+    }
+    m_fresh = std::move(fresh);
     if (!m_fresh.found)
         return;
-    for (int i = 0; i < int(m_fields.size()); ++i)
-        m_fresh.values[std::size_t(i)] = query.value(i);
     // Keep a block that holds the row in step with what was just read.
     if (row >= m_window.start && row < m_window.start + m_window.count) {
         const std::size_t at = std::size_t(row - m_window.start);

@@ -40,7 +40,8 @@ public:
     int keyField() const noexcept { return m_keyField; }
     qint64 key(qsizetype row) const { return m_keys.at(std::size_t(row)); }
 
-    // The value of a field of a row; raises 3167 when the row has been deleted meanwhile.
+    // The value of a field of a row; raises 3167 when the row has been deleted meanwhile, 3049
+    // when the file has lost it to damage.
     Variant value(qsizetype row, int field);
     // Reads the whole row again from the file: what other connections wrote is seen.
     void reread(qsizetype row);

@@ -73,6 +73,7 @@ std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path,
     std::shared_ptr<SqliteConnection> connection(new SqliteConnection(path, readOnly));
     connection->m_probe = probe;
     connection->connect(false);
+    connection->m_file = FileIdentity::of(path);
     connection->checkReadable();
     if (!readOnly && probe && probe(QFileInfo(path).absolutePath()) == FolderKind::Network)
         connection->leaveWriteAheadLog();
@@ -101,6 +102,7 @@ std::shared_ptr<SqliteConnection> SqliteConnection::create(const QString &path)
     try {
         std::shared_ptr<SqliteConnection> connection(new SqliteConnection(path, false));
         connection->connect(true);
+        connection->m_file = FileIdentity::of(path);
         // Larger pages than SQLite's default make a scan of the whole table (the Insert Code
         // list reads every row) take a quarter of the reads; it is fixed when the file is made.
         // The rollback journal is SQLite's default and is kept.
@@ -205,6 +207,7 @@ void SqliteConnection::write(QSqlQuery &query) const
             raise(query.lastError(), query.lastQuery(), true);
         return;
     }
+    checkStillAtPath();
     // Taken at the start, the write lock is waited for; taken by a reader half-way through its
     // statement, SQLite would refuse it at once to avoid a deadlock.
     run(QStringLiteral("BEGIN IMMEDIATE"), true);
@@ -231,6 +234,7 @@ void SqliteConnection::beginTransaction()
     if (m_inTransaction)
         throw PlatformError(Err::InvalidCall,
                             QStringLiteral("a transaction is already open on %1").arg(m_path));
+    checkStillAtPath();
     run(QStringLiteral("BEGIN IMMEDIATE"), true);
     m_inTransaction = true;
 }
@@ -259,6 +263,36 @@ void SqliteConnection::rollback() noexcept
     QSqlQuery rollback(m_db);
     if (!rollback.exec(QStringLiteral("ROLLBACK")))
         qCDebug(lcDatabase) << m_path << "rollback:" << rollback.lastError().text();
+}
+
+// An open file stays writable after it was deleted or another was renamed over it, but what
+// is written there reaches no one who opens the path; SQLite itself would only call it read-only.
+void SqliteConnection::checkStillAtPath() const
+{
+    const FileIdentity now = FileIdentity::of(m_path);
+    if (now == m_file)
+        return;
+    qCInfo(lcDatabase) << m_path << (now.exists() ? "was replaced on disk" : "was deleted")
+                       << "since it was opened; not written";
+    throw now.exists() ? fileReplaced(m_path) : fileNotFound(m_path);
+}
+
+PlatformError SqliteConnection::rowNotFound() const
+{
+    // A check of every page's structure, run only when a row is missing: a page written in the
+    // wrong place reads as a page without those rows.
+    QSqlQuery check(m_db);
+    check.setForwardOnly(true);
+    if (!check.exec(QStringLiteral("PRAGMA quick_check(1)")))
+        return fromSqlError(check.lastError(), m_path, check.lastQuery(), false);
+    const bool answered = check.next();
+    if (!answered && check.lastError().isValid())
+        return fromSqlError(check.lastError(), m_path, check.lastQuery(), false);
+    if (answered && check.value(0).toString() == QLatin1String("ok"))
+        return recordDeleted();
+    qCWarning(lcDatabase) << m_path << "is damaged:"
+                          << (answered ? check.value(0).toString() : QStringLiteral("no answer"));
+    return damagedFile(m_path);
 }
 
 void SqliteConnection::raise(const QSqlError &error, const QString &sql, bool writing) const

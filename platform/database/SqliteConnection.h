@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/database/FileIdentity.h"
 #include "platform/database/FolderKind.h"
+#include "platform/runtime/PlatformError.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -78,11 +80,13 @@ public:
     // write lock first (waiting for it), so that two writers wait for each other instead of
     // failing at once; raises the engine's error when it fails, the file left as it was.
     // Within a transaction (beginTransaction) the statement runs in it, and a failure leaves the
-    // ending of the transaction to its owner.
+    // ending of the transaction to its owner. A file that was deleted (3024) or replaced (3197)
+    // at the path since it was opened is not written: the change would reach no one.
     void write(QSqlQuery &query) const;
 
     // A transaction of the caller's: the writes until commit() go to the file together, or with
-    // rollback() not at all. Takes the write lock at once, waiting for it as a write does.
+    // rollback() not at all. Takes the write lock at once, waiting for it as a write does; a file
+    // deleted or replaced since it was opened raises as a write does.
     void beginTransaction();
     // Raises the engine's error when the writes cannot be made durable; the transaction is then
     // over and nothing of it reached the file.
@@ -92,17 +96,25 @@ public:
 
     [[noreturn]] void raise(const QSqlError &error, const QString &sql, bool writing) const;
 
+    // Why a row that a record source listed is not found when read or written: 3167 when another
+    // connection deleted it, 3049 (naming the file) when the file lost it to a damaged page,
+    // which SQLite reads without complaint when the page is well formed but misplaced.
+    PlatformError rowNotFound() const;
+
 private:
     SqliteConnection(QString path, bool readOnly);
     void connect(bool mayCreate);
     void checkReadable();
     void leaveWriteAheadLog();
+    // Raises 3024 or 3197 when the path no longer names the file this connection opened.
+    void checkStillAtPath() const;
 
     QString m_path;
     QString m_name;
     bool m_readOnly;
     bool m_inTransaction = false;
     FolderProbe m_probe;
+    FileIdentity m_file;
     QSqlDatabase m_db;
 };
 

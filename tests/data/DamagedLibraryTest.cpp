@@ -42,7 +42,8 @@ int readWholeList(dao::Database &db, const QString &source)
     return read;
 }
 
-// A key whose row lies on the damaged table page: its own lookup fails (SQLite itself says so).
+// A key whose row lies on the damaged table page: its own lookup fails (SQLite itself says so)
+// or, on a misplaced page, finds nothing.
 int keyOnTheDamagedPage(const QString &path)
 {
     int found = 0;
@@ -55,7 +56,7 @@ int keyOnTheDamagedPage(const QString &path)
         for (int key = 1; key <= kBlocks && found == 0; ++key) {
             if (!query.exec(QStringLiteral("SELECT code FROM CodeBlocks WHERE \"id code\" = %1")
                                 .arg(key)) ||
-                (!query.next() && query.lastError().isValid()))
+                !query.next())
                 found = key;
         }
         query.finish();
@@ -79,6 +80,54 @@ void readThroughTheEditor(const QString &path)
     readWholeList(*editor.database(), CodeBlockSources::editor());
 }
 
+// The Insert Code list's query at the row of the damaged page (moving reads no values).
+std::shared_ptr<dao::Recordset> atTheRowOnTheDamagedPage(const QString &path)
+{
+    const int key = keyOnTheDamagedPage(path);
+    EXPECT_NE(key, 0);
+    const auto rs = dao::DBEngine::Workspaces(0).OpenDatabase(path)->OpenRecordset(
+        CodeBlockSources::insertCodeList());
+    rs->MoveFirst();
+    while (rs->Collect(CodeBlocksTable::idCode()).toLong() != key)
+        rs->MoveNext();
+    return rs;
+}
+
+// The row read again, as the dialogs read the row they are about to show.
+void rereadTheRowOnTheDamagedPage(const QString &path)
+{
+    const auto rs = atTheRowOnTheDamagedPage(path);
+    rs->rereadCurrent();
+    rs->Collect(CodeBlocksTable::code());
+}
+
+// The row saved, as the parameters dialog saves the values last used.
+void saveTheRowOnTheDamagedPage(const QString &path)
+{
+    const auto rs = atTheRowOnTheDamagedPage(path);
+    rs->setCollect(CodeBlocksTable::lastParVal(1), Variant("late"));
+    rs->Update();
+}
+
+// The error prompt's Retry after the list failed: the same recordset reads on from the row
+// that failed, and must fail the same way instead of calling the rows it missed deleted.
+void readTheListAgainOnRetry(const QString &path)
+{
+    const auto rs = dao::DBEngine::Workspaces(0).OpenDatabase(path)->OpenRecordset(
+        CodeBlockSources::insertCodeList());
+    const auto readOn = [&] {
+        while (!rs->Eof()) {
+            rs->Collect(CodeBlocksTable::description());
+            rs->MoveNext();
+        }
+    };
+    rs->MoveFirst();
+    const auto first = test::errorOf(readOn);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->number(), 3049);
+    readOn();
+}
+
 struct DamageCase
 {
     const char *name;
@@ -90,8 +139,13 @@ struct DamageCase
 const DamageCase kCases[] = {
     {"index_page_insert_code_list", DamagedPart::Index, readTheInsertCodeList},
     {"table_page_insert_code_list", DamagedPart::Table, readTheInsertCodeList},
+    {"misplaced_table_page_insert_code_list", DamagedPart::MisplacedTable, readTheInsertCodeList},
+    {"table_page_insert_code_list_retried", DamagedPart::Table, readTheListAgainOnRetry},
+    {"table_page_record_read", DamagedPart::Table, rereadTheRowOnTheDamagedPage},
+    {"misplaced_table_page_record_read", DamagedPart::MisplacedTable, rereadTheRowOnTheDamagedPage},
     {"index_page_editor", DamagedPart::Index, readThroughTheEditor},
     {"table_page_editor", DamagedPart::Table, readThroughTheEditor},
+    {"misplaced_table_page_editor", DamagedPart::MisplacedTable, readThroughTheEditor},
     {"table_page_parameters", DamagedPart::Table,
      [](const QString &path) {
          const int key = keyOnTheDamagedPage(path);
@@ -102,6 +156,7 @@ const DamageCase kCases[] = {
          parameters.refresh();
          parameters.recordset()->Collect(CodeBlocksTable::code());
      }},
+    {"misplaced_table_page_write", DamagedPart::MisplacedTable, saveTheRowOnTheDamagedPage},
     {"index_page_write", DamagedPart::Index,
      [](const QString &path) {
          // A new block must enter the damaged index too.

@@ -142,7 +142,8 @@ class KilledCreation : public testing::TestWithParam<KillCase>
 } // namespace
 
 // A creation killed at any point leaves no library (only its temporary file), so that the next
-// creation does not refuse with 3204 but makes a complete library.
+// creation does not refuse with 3204 but makes a complete library, and removes what the killed
+// one left.
 TEST_P(KilledCreation, LeavesNoLibraryAndTheNextCreationSucceeds)
 {
     test::TestEnvironment env;
@@ -167,6 +168,8 @@ TEST_P(KilledCreation, LeavesNoLibraryAndTheNextCreationSucceeds)
             << left.toStdString();
 
     EXPECT_EQ(createStarterLibrary(folder), path);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("twsnip32.mdb")});
     const auto rs = dao::DBEngine::Workspaces(0).OpenDatabase(path)->OpenRecordset(
         CodeBlockSources::insertCodeList());
     EXPECT_EQ(rs->RecordCount(), blocks);
@@ -179,6 +182,37 @@ INSTANTIATE_TEST_SUITE_P(Steps, KilledCreation,
                          [](const testing::TestParamInfo<KillCase> &param) {
                              return std::string(param.param.name);
                          });
+
+// What a creation still running is building stays, as do the files of creations on other
+// machines sharing the folder and names of another form: only ended creations are tidied up.
+TEST(StarterLibrary, TheFileOfACreationStillRunningStays)
+{
+    test::TestEnvironment env;
+    const QString folder = env.root() + QStringLiteral("/lib/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QStringList others{
+        QStringLiteral("twsnip32.mdb.creating-elsewhere.example-99999999-0123456789ab"),
+        QStringLiteral("twsnip32.mdb.creating-0123456789ab")};
+    for (const QString &other : others)
+        test::writeFile(folder + other, "another creation's");
+
+    QProcess running;
+    running.start(kWorker,
+                  {QStringLiteral("create"), folder, QStringLiteral("2"), QStringLiteral("hold")});
+    while (!running.canReadLine() && running.waitForReadyRead(120000)) {
+    }
+    const QString said = QString::fromLocal8Bit(running.readLine()).trimmed();
+    const QString prefix = QStringLiteral("holding while building ");
+    ASSERT_TRUE(said.startsWith(prefix)) << said.toStdString();
+    const QString building = said.mid(prefix.size());
+
+    EXPECT_EQ(createStarterLibrary(folder), folder + QStringLiteral("twsnip32.mdb"));
+    EXPECT_TRUE(QFileInfo::exists(building)) << building.toStdString();
+    for (const QString &other : others)
+        EXPECT_TRUE(QFileInfo::exists(folder + other)) << other.toStdString();
+    running.kill();
+    EXPECT_TRUE(running.waitForFinished(10000));
+}
 
 // The file a creation makes is complete when it gets its name, and nothing else is left.
 TEST(StarterLibrary, ACompletedCreationLeavesOnlyTheLibrary)

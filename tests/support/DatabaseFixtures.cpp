@@ -36,6 +36,7 @@ int damageOnePage(const QString &path, DamagedPart part)
     const QString btree = part == DamagedPart::Index ? QStringLiteral("CodeBlocks env")
                                                      : QStringLiteral("CodeBlocks");
     int page = 0;
+    int firstLeaf = 0;
     int pageSize = 0;
     const QString name = QUuid::createUuid().toString();
     {
@@ -54,6 +55,7 @@ int damageOnePage(const QString &path, DamagedPart part)
             leaves << query.value(0).toInt();
         EXPECT_GE(leaves.size(), 2) << "too few rows for a page after the first";
         page = leaves.isEmpty() ? 0 : leaves.at(leaves.size() / 2);
+        firstLeaf = leaves.isEmpty() ? 0 : leaves.at(0);
         query.finish();
         db.close();
     }
@@ -64,8 +66,13 @@ int damageOnePage(const QString &path, DamagedPart part)
     }
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes(pageSize, '\x5a');
+    if (part == DamagedPart::MisplacedTable) {
+        EXPECT_TRUE(file.seek(qint64(firstLeaf - 1) * pageSize));
+        bytes = file.read(pageSize);
+    }
     EXPECT_TRUE(file.seek(qint64(page - 1) * pageSize));
-    EXPECT_EQ(file.write(QByteArray(pageSize, '\x5a')), pageSize);
+    EXPECT_EQ(file.write(bytes), pageSize);
     return page;
 }
 

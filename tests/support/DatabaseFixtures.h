@@ -19,12 +19,13 @@ namespace tw::test {
 // "Block 1" ... "Block n", as a large user library.
 void createLargeLibrary(const QString &path, int rows);
 
-// The b-trees whose pages a damage can hit.
-enum class DamagedPart { Index, Table };
+// The b-trees whose pages a damage can hit, and how: Index and Table get bytes that are no valid
+// page; MisplacedTable gets a copy of another page of the table, as a write that landed on the
+// wrong page leaves it (a well-formed page that lacks its own rows).
+enum class DamagedPart { Index, Table, MisplacedTable };
 
-// Overwrites one leaf page in the middle of the code block table or of its index with bytes that
-// are no valid page, as a disk fault would, leaving the file's size and header as they were.
-// Gives the page's number.
+// Overwrites one leaf page in the middle of the code block table or of its index, as a disk fault
+// would, leaving the file's size and header as they were. Gives the page's number.
 int damageOnePage(const QString &path, DamagedPart part);
 
 } // namespace tw::test

@@ -11,8 +11,10 @@
 //                                                   they are written and waits to be killed
 //                                                   instead of committing
 //   tw_library_worker read PATH                     reads the Insert Code list, prints "read N"
-//   tw_library_worker create FOLDER STEP            creates a starter library and is killed
-//                                                   (SIGKILL) at checkpoint STEP of the build
+//   tw_library_worker create FOLDER STEP [hold]     creates a starter library and is killed
+//                                                   (SIGKILL) at checkpoint STEP of the build;
+//                                                   with hold, says "holding while building
+//                                                   FILE" there and waits to be killed
 #include "data/CodeBlockRows.h"
 #include "data/CodeBlockSources.h"
 #include "data/CodeBlocksTable.h"
@@ -111,14 +113,18 @@ int read(const QString &path)
     return 0;
 }
 
-int create(const QString &folder, int killAt)
+int create(const QString &folder, int killAt, bool hold)
 {
     int step = 0;
     createStarterLibrary(folder, [&](const QString &building) {
         if (++step == killAt) {
-            std::printf("killed while building %s\n", qPrintable(building));
+            std::printf("%s while building %s\n", hold ? "holding" : "killed",
+                        qPrintable(building));
             std::fflush(stdout);
-            std::raise(SIGKILL);
+            if (!hold)
+                std::raise(SIGKILL);
+            for (;;)
+                ::pause();
         }
     });
     std::printf("created after %d steps\n", step);
@@ -140,8 +146,9 @@ int main(int argc, char **argv)
                           args.size() > 4 && args[4] == QLatin1String("hold"));
         if (args.size() == 2 && args[0] == QLatin1String("read"))
             return read(args[1]);
-        if (args.size() == 3 && args[0] == QLatin1String("create"))
-            return create(args[1], args[2].toInt());
+        if (args.size() >= 3 && args[0] == QLatin1String("create"))
+            return create(args[1], args[2].toInt(),
+                          args.size() > 3 && args[3] == QLatin1String("hold"));
     } catch (const PlatformError &error) {
         std::printf("error %d: %s\n", error.number(), qPrintable(error.description()));
         return 1;

@@ -2,12 +2,15 @@
 #include "platform/database/DBEngine.h"
 #include "platform/database/Recordset.h"
 #include "support/ErrorMatchers.h"
+#include "support/QStringPrinter.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUuid>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -123,3 +126,61 @@ TEST_F(WriteFailure, ARowDeletedMeanwhileIsNotWrittenAgain)
     EXPECT_EQ(SqliteFile::scalar(path, QStringLiteral("SELECT count(*) FROM CodeBlocks")).toInt(),
               2);
 }
+
+namespace {
+
+struct GoneCase
+{
+    const char *name;
+    bool another; // another file renamed over the path, else the file deleted
+    int number;
+    const char *description;
+};
+
+class FileGoneFromItsPath : public WriteFailure, public testing::WithParamInterface<GoneCase>
+{
+};
+
+} // namespace
+
+// A writer keeps its recordset while the library at the path is replaced or deleted: its save
+// would reach only the file it opened, which no one opens any more. It is refused with what
+// happened to which file (not "read-only"), the new file is left as it is, and the values stay
+// pending, so that the user can cancel them and open the library again.
+TEST_P(FileGoneFromItsPath, IsNotWrittenAndTheErrorSaysWhatHappened)
+{
+    // The rollback journal of new libraries: nothing beside the file that the new one would take.
+    const QString toRollbackJournal = QStringLiteral("PRAGMA journal_mode=DELETE");
+    SqliteFile::run(path, {toRollbackJournal});
+    const auto rs = dao::DBEngine::Workspaces(0).OpenDatabase(path)->OpenRecordset(kSource);
+    rs->setCollect(QStringLiteral("code"), Variant("mine"));
+    if (GetParam().another) {
+        const QString other = env.root() + QStringLiteral("/new.mdb");
+        SqliteFile::createCodeBlocks(other, 1);
+        SqliteFile::run(
+            other, {toRollbackJournal, QStringLiteral("UPDATE CodeBlocks SET code = 'theirs'")});
+        ASSERT_EQ(
+            std::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()),
+            0);
+    } else {
+        ASSERT_TRUE(QFile::remove(path));
+    }
+
+    const auto error = errorOf([&] { rs->Update(); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->number(), GetParam().number);
+    EXPECT_EQ(error->description(), QString::fromUtf8(GetParam().description).arg(path));
+    EXPECT_EQ(rs->EditMode(), 1);
+    if (GetParam().another)
+        EXPECT_EQ(storedCode(), QStringLiteral("theirs"));
+    else
+        EXPECT_FALSE(QFile::exists(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileGoneFromItsPath,
+    testing::Values(GoneCase{"replaced", true, 3197,
+                             "Cannot save the changes to '%1'. Another file has taken its place "
+                             "since it was opened; open it again to work on that file."},
+                    GoneCase{"deleted", false, 3024, "Could not find file '%1'."}),
+    [](const testing::TestParamInfo<GoneCase> &param) { return std::string(param.param.name); });
