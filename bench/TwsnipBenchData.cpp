@@ -3,6 +3,9 @@
 //                                               blocks (0: an empty library), through the system's
 //                                               own table definition and row mapping
 //   tw_twsnip_bench_data vscode FILE COUNT      a VS Code .code-snippets file of COUNT snippets
+//   tw_twsnip_bench_data vscode-lean FILE COUNT a VS Code file of COUNT one-line snippets of
+//                                               about 50 bytes each that import without a loss
+//                                               (1,000,000: a file of about 50 MB)
 // Both refuse to overwrite a file, so that a typo never replaces a user's library.
 #include "BenchLibrary.h"
 
@@ -93,7 +96,8 @@ QJsonObject vscodeSnippet(int n)
 int usage()
 {
     std::fputs("Usage: tw_twsnip_bench_data library FOLDER COUNT\n"
-               "       tw_twsnip_bench_data vscode FILE COUNT\n",
+               "       tw_twsnip_bench_data vscode FILE COUNT\n"
+               "       tw_twsnip_bench_data vscode-lean FILE COUNT\n",
                stderr);
     return 2;
 }
@@ -131,6 +135,32 @@ int makeVscodeFile(const QString &path, int count)
     return 0;
 }
 
+// Written as it is made: a file of a million snippets is never held whole, here or in a JSON
+// object.
+int makeLeanVscodeFile(const QString &path, int count)
+{
+    if (QFileInfo::exists(path))
+        return fail(QStringLiteral("%1 exists already").arg(path));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    QByteArray chunk = "{\n";
+    for (int n = 1; n <= count; ++n) {
+        const QByteArray number = QByteArray::number(n);
+        chunk += "\"P" + number + "\":{\"prefix\":\"p" + number + "\",\"body\":\"Beep ${1:x}\"}" +
+                 (n < count ? ",\n" : "\n");
+        if (chunk.size() > (1 << 20) || n == count) {
+            if (file.write(chunk) != chunk.size())
+                return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+            chunk.clear();
+        }
+    }
+    chunk += "}\n";
+    if (file.write(chunk) != chunk.size() || !file.commit())
+        return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -147,5 +177,7 @@ int main(int argc, char **argv)
         return makeLibrary(target, count);
     if (std::strcmp(argv[1], "vscode") == 0)
         return makeVscodeFile(target, count);
+    if (std::strcmp(argv[1], "vscode-lean") == 0)
+        return makeLeanVscodeFile(target, count);
     return usage();
 }

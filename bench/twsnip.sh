@@ -3,12 +3,16 @@
 #   list    `twsnip list` on a library of 100,000 blocks against the sqlite3 program running the
 #           Insert Code list's own query on the same file; target: twsnip within 1.5x
 #   import  `twsnip import` of 10,000 VS Code snippets into a fresh library; target: under 2 s
-# Each figure is the median of RUNS runs (default 7; import 5) after one warm-up run.
+#   import-large  `twsnip import` of 1,000,000 one-line VS Code snippets (a file of about 50 MB)
+#           into a fresh library, once, with its peak memory (/usr/bin/time -v); targets: peak
+#           resident memory under 300 MB and time under 20 s
+# Each figure of list and import is the median of RUNS runs (default 7; import 5) after one
+# warm-up run.
 #
-#   bench/twsnip.sh [BUILD_DIR] [list|import|all]
+#   bench/twsnip.sh [BUILD_DIR] [list|import|import-large|all]
 #
 # BUILD_DIR defaults to build/bench, configured in release mode when it is new; only the two
-# programs are built. BLOCKS and SNIPPETS change the sizes; TWSNIP names another twsnip to time
+# programs are built. BLOCKS, SNIPPETS and LARGE (1000000) change the sizes; TWSNIP names another twsnip to time
 # (an installed one, say). The library of BLOCKS blocks is built
 # once (it takes a while) and kept in BUILD_DIR/bench/twsnip-data for later runs.
 # Exit status: 0 measured (the verdicts say whether each target was met), 1 a command failed or
@@ -21,12 +25,17 @@ build=${1:-$here/build/bench}
 what=${2:-all}
 blocks=${BLOCKS:-100000}
 snippets=${SNIPPETS:-10000}
-case $what in list | import | all) ;; *)
-    echo "usage: bench/twsnip.sh [BUILD_DIR] [list|import|all]" >&2
+large=${LARGE:-1000000}
+case $what in list | import | import-large | all) ;; *)
+    echo "usage: bench/twsnip.sh [BUILD_DIR] [list|import|import-large|all]" >&2
     exit 2
     ;;
 esac
 
+[[ -x /usr/bin/time ]] || {
+    echo "twsnip.sh: /usr/bin/time is missing (the Debian package time)" >&2
+    exit 1
+}
 command -v sqlite3 >/dev/null || {
     echo "twsnip.sh: the sqlite3 program is missing (scripts/setup-deps.sh installs it)" >&2
     exit 1
@@ -150,11 +159,51 @@ bench_import() {
         printf "  target: under 2000 ms: %s\n", m < 2000 ? "met" : "NOT met" }'
 }
 
+bench_import_large() {
+    local file="$scratch/large.code-snippets"
+    "$data_tool" vscode-lean "$file" "$large"
+    local folder="$scratch/import-large"
+    "$data_tool" library "$folder" 0
+    local status=0
+    /usr/bin/time -v -o "$scratch/large.time" "$twsnip" --library "$folder" import "$file" \
+        >/dev/null 2>"$scratch/large.err" || status=$?
+    if ((status != 0)); then
+        echo "twsnip.sh: 'twsnip --library FOLDER import FILE' of $large VS Code snippets" \
+            "failed with status $status:" >&2
+        head -5 "$scratch/large.err" | sed 's/^/    /' >&2
+        exit 1
+    fi
+    local rows
+    rows=$(sqlite3 -readonly "$folder/twsnip32.mdb" 'select count(*) from [codeblocks]')
+    if [[ $rows != "$large" ]]; then
+        echo "twsnip.sh: the import reported success but the library holds $rows of" \
+            "$large blocks" >&2
+        exit 1
+    fi
+    local size_mb peak_kb elapsed
+    size_mb=$(awk -v b="$(stat -c %s "$file")" 'BEGIN { printf "%.1f", b / 1048576 }')
+    peak_kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$scratch/large.time")
+    # "Elapsed (wall clock) time (h:mm:ss or m:ss): 0:12.34"
+    elapsed=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0
+        for (i = 1; i <= n; i++) s = s * 60 + p[i]; printf "%.2f", s }' "$scratch/large.time")
+    echo "== twsnip import: $large VS Code snippets ($size_mb MB) into a fresh library, once"
+    printf '  %-58s %9s s\n' "time" "$elapsed"
+    printf '  %-58s %9s MB\n' "peak resident memory" "$(awk -v k="$peak_kb" \
+        'BEGIN { printf "%.1f", k / 1024 }')"
+    echo "  lines on standard error: $(wc -l <"$scratch/large.err")"
+    awk -v k="$peak_kb" -v t="$elapsed" 'BEGIN {
+        printf "  target: peak under 300 MB: %s; time under 20 s: %s\n",
+               k / 1024 < 300 ? "met" : "NOT met", t < 20 ? "met" : "NOT met" }'
+    rm -rf "$folder" "$file"
+}
+
 case $what in
 list) bench_list ;;
 import) bench_import ;;
+import-large) bench_import_large ;;
 all)
     bench_list
     bench_import
+    bench_import_large
     ;;
 esac

@@ -91,32 +91,51 @@ std::int32_t appendBlock(dao::Recordset &rows, const CodeBlock &block)
     return rows.Collect(CodeBlocksTable::idCode()).toLong();
 }
 
+BlockAppender::BlockAppender(dao::Database &database)
+    : m_rows(database.OpenRecordset(CodeBlockSources::editor()))
+{}
+
+void BlockAppender::append(const CodeBlock &block)
+{
+    writeRow(*m_rows, block);
+}
+
+void BlockAppender::close()
+{
+    m_rows->Close();
+}
+
 void appendBlocks(dao::Database &database, std::span<const CodeBlock> blocks,
                   const std::function<void(std::size_t added)> &added)
 {
-    const std::shared_ptr<dao::Recordset> rows = database.OpenRecordset(CodeBlockSources::editor());
+    BlockAppender appender(database);
     std::size_t count = 0;
     for (const CodeBlock &block : blocks) {
-        writeRow(*rows, block);
+        appender.append(block);
         if (added)
             added(++count);
+    }
+    appender.close();
+}
+
+void forEachBlock(dao::Database &database, const QString &source,
+                  const std::function<void(const CodeBlock &block)> &visit)
+{
+    const std::shared_ptr<dao::Recordset> rows = database.OpenRecordset(source);
+    if (rows->RecordCount() > 0) {
+        rows->MoveFirst();
+        while (!rows->Eof()) {
+            visit(readBlock(*rows));
+            rows->MoveNext();
+        }
     }
     rows->Close();
 }
 
 std::vector<CodeBlock> readBlocks(dao::Database &database, const QString &source)
 {
-    const std::shared_ptr<dao::Recordset> rows = database.OpenRecordset(source);
     std::vector<CodeBlock> blocks;
-    blocks.reserve(std::size_t(rows->RecordCount()));
-    if (rows->RecordCount() > 0) {
-        rows->MoveFirst();
-        while (!rows->Eof()) {
-            blocks.push_back(readBlock(*rows));
-            rows->MoveNext();
-        }
-    }
-    rows->Close();
+    forEachBlock(database, source, [&blocks](const CodeBlock &block) { blocks.push_back(block); });
     return blocks;
 }
 

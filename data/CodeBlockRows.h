@@ -56,6 +56,24 @@ std::int32_t appendBlock(dao::Recordset &rows, const CodeBlock &block);
 void appendBlocks(dao::Database &database, std::span<const CodeBlock> blocks,
                   const std::function<void(std::size_t added)> &added = {});
 
+// Adds blocks one at a time through one recordset on `database`, as appendBlocks does, for a
+// caller that has them one at a time (an import read as a stream).
+class BlockAppender
+{
+public:
+    explicit BlockAppender(dao::Database &database);
+    void append(const CodeBlock &block);
+    void close();
+
+private:
+    std::shared_ptr<dao::Recordset> m_rows;
+};
+
+// Hands each row of the record source `source` to `visit`, in its order, one at a time:
+// memory does not grow with the table.
+void forEachBlock(dao::Database &database, const QString &source,
+                  const std::function<void(const CodeBlock &block)> &visit);
+
 // Every row of the record source `source`, in its order.
 std::vector<CodeBlock> readBlocks(dao::Database &database, const QString &source);
 // Every row of the table, listed or not, in key order.

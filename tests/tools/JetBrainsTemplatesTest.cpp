@@ -120,7 +120,7 @@ TEST(JetBrainsTemplates, ReadsAUsersTemplateSet)
          {QStringLiteral("NAME")},
          {QStringLiteral("DoWork")},
          QStringLiteral("Module1"),
-         {QStringLiteral("($END$) is not carried")}});
+         {QStringLiteral("($END$) is not carried"), QStringLiteral("abbreviation \"sube\"")}});
     // No description: the abbreviation stands for it.
     EXPECT_EQ(read.blocks[1].block.description, QStringLiteral("fori"));
     test::expectBlock(
@@ -130,7 +130,8 @@ TEST(JetBrainsTemplates, ReadsAUsersTemplateSet)
          {QStringLiteral("I"), QStringLiteral("FROM"), QStringLiteral("TO")},
          {QStringLiteral("i"), QStringLiteral("0"), Null},
          Null,
-         {QStringLiteral("$SELECTION$")}});
+         {QStringLiteral("$SELECTION$"), QStringLiteral("toReformat=\"true\""),
+          QStringLiteral("context VB")}});
     EXPECT_EQ(read.blocks[2].block.description, QStringLiteral("A price constant <Currency>"));
     EXPECT_EQ(read.blocks[2].block.code,
               QStringLiteral("Const <#1#> As Currency = 5 ' costs $5 & more"));
@@ -218,8 +219,14 @@ TEST(JetBrainsTemplates, AFileNotInTheFormatIsAnErrorNamingTheFileAndLine)
         {"unclosed element", "<templateSet>\n  <template name=\"a\" value=\"x\">\n</templateSet>",
          QStringLiteral("t.xml, line 3: Opening and ending tag mismatch.")},
         {"another document", "<?xml version=\"1.0\"?>\n<snippets/>",
-         QStringLiteral("t.xml, line 2: the document is a <snippets>, not a <templateSet>")},
-        {"empty", "", QStringLiteral("t.xml, line 1: Premature end of document.")},
+         QStringLiteral("t.xml, line 2: not a JetBrains template set: the document is a "
+                        "<snippets>, not a <templateSet>")},
+        {"empty", "",
+         QStringLiteral("t.xml, line 1: not a JetBrains template set: the file is not XML "
+                        "(Premature end of document.)")},
+        {"a JSON file", "{\"Log\": {\"body\": \"x\"}}",
+         QStringLiteral("t.xml, line 1: not a JetBrains template set: the file is not XML "
+                        "(Start tag expected.)")},
         {"entities of the file's own",
          "<?xml version=\"1.0\"?>\n<!DOCTYPE t [\n<!ENTITY a \"aaaaaaaaaa\">\n<!ENTITY b "
          "\"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n]>\n<templateSet><template name=\"x\" "
@@ -234,6 +241,75 @@ TEST(JetBrainsTemplates, AFileNotInTheFormatIsAnErrorNamingTheFileAndLine)
         EXPECT_EQ(error->number(), Err::InvalidFileFormat);
         EXPECT_EQ(error->description(), c.message);
     }
+}
+
+// What a block has no place for is a loss; what an export writes back loses nothing.
+TEST(JetBrainsTemplates, AttributesABlockCannotKeepAreLosses)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray attributes;
+        QByteArray inside;
+        QStringList losses;
+    };
+    const std::vector<Case> cases{
+        {"as an export writes it",
+         R"(name="log-it" description="Log it" toReformat="false" toShortenFQNames="true")",
+         R"(<variable name="X" expression="" defaultValue="" alwaysStopAt="true"/>)"
+         R"(<context><option name="OTHER" value="true"/></context>)",
+         {}},
+        {"a second abbreviation an export numbers",
+         R"(name="log-it-2" description="Log it")",
+         "",
+         {}},
+        {"an abbreviation",
+         R"(name="lg" description="Log it")",
+         "",
+         {QStringLiteral("its abbreviation \"lg\" is not kept: a block has none (an export "
+                         "writes \"log-it\")")}},
+        {"reformatted",
+         R"(name="log-it" description="Log it" toReformat="true")",
+         "",
+         {QStringLiteral("toReformat=\"true\" is not kept: the insertion does not reformat (an "
+                         "export writes \"false\")")}},
+        {"another context",
+         R"(name="log-it" description="Log it")",
+         R"(<context><option name="JAVA_CODE" value="true"/><option name="OTHER" value="true"/>)"
+         R"(<option name="HTML" value="false"/></context>)",
+         {QStringLiteral("its context JAVA_CODE is not kept: every block is offered for Visual "
+                         "Basic (an export writes OTHER)")}},
+        {"a variable passed over",
+         R"(name="log-it" description="Log it")",
+         R"(<variable name="X" expression="" defaultValue="" alwaysStopAt="false"/>)",
+         {QStringLiteral("alwaysStopAt=\"false\" of $X$ is not kept: the parameters dialog asks "
+                         "for every parameter")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportedSnippets read =
+            readSnippets(SnippetFormat::JetBrains,
+                         "<templateSet><template value=\"Log $X$\" " + c.attributes + ">" +
+                             c.inside + "</template></templateSet>",
+                         QStringLiteral("t.xml"));
+        ASSERT_EQ(read.blocks.size(), 1u);
+        EXPECT_EQ(read.blocks[0].block.description, QStringLiteral("Log it"));
+        EXPECT_EQ(read.blocks[0].losses, c.losses);
+    }
+}
+
+TEST(JetBrainsTemplates, ATemplateWithoutNameOrDescriptionIsDescribedByItsFirstLine)
+{
+    const ImportedSnippets read =
+        readSnippets(SnippetFormat::JetBrains,
+                     "<templateSet><template value=\"&#10;Beep $N$&#10;Beep\"/></templateSet>",
+                     QStringLiteral("t.xml"));
+    ASSERT_EQ(read.blocks.size(), 1u);
+    EXPECT_EQ(read.blocks[0].origin, QStringLiteral("template 1"));
+    EXPECT_EQ(read.blocks[0].block.description, QStringLiteral("Beep $N$"));
+    EXPECT_EQ(read.blocks[0].losses,
+              QStringList{QStringLiteral("it has no name nor description; the block is described "
+                                         "as \"Beep $N$\"")});
 }
 
 TEST(JetBrainsTemplates, ATemplateWithoutValueIsSkipped)

@@ -33,6 +33,15 @@ protected:
         arguments.prepend(QStringLiteral("--library"));
         return run(arguments);
     }
+    // A file of the test's own with `bytes`.
+    QString writeFile(const QString &name, const QByteArray &bytes) const
+    {
+        const QString path = env.root() + u'/' + name;
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return path;
+    }
     static std::vector<CodeBlock> blocksOf(const QString &folder)
     {
         const auto db = dao::DBEngine::Workspaces(0).OpenDatabase(folder + "twsnip32.mdb");
@@ -73,6 +82,7 @@ TEST_F(TwsnipImport, OurOwnFormatGivesBackTheSameLibraryFieldForField)
     EXPECT_EQ(imported.status, 0) << imported.err.toStdString();
     EXPECT_EQ(imported.err, QString());
     EXPECT_EQ(imported.out, QStringLiteral("Imported 2 blocks into %1twsnip32.mdb\n").arg(to));
+    EXPECT_EQ(exported.out, QStringLiteral("Exported 2 blocks to %1 (twsnip)\n").arg(file));
     EXPECT_EQ(blocksOf(to), blocksOf(source));
     EXPECT_EQ(blocksOf(from).size(), 0u);
 }
@@ -159,6 +169,120 @@ TEST_F(TwsnipImport, AFailureLeavesTheLibraryAsItWas)
                              "twsnip, vscode or jetbrains\n")
                   .arg(unknown));
     EXPECT_EQ(twsnip(library, {"import", good, "--format", "sublime"}).status, 2);
+    EXPECT_TRUE(blocksOf(library).empty());
+}
+
+// A VS Code snippet's prefix and description are losses like any other: warned, and refused
+// with --strict.
+TEST_F(TwsnipImport, APrefixOrDescriptionLostIsWarnedOrWithStrictRefused)
+{
+    const QString path = writeFile(QStringLiteral("log.code-snippets"),
+                                   R"({"Log": {"prefix": ["log", "dbg"], "body": "Debug.Print 1", )"
+                                   R"("description": "Writes to the log"}})");
+    const QString library = newLibrary(QStringLiteral("prefix"));
+    const Outcome strict = twsnip(library, {"import", "--strict", path});
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_EQ(strict.err,
+              QStringLiteral("twsnip: %1: 'Log': its prefix \"log\", \"dbg\" is not kept: a block "
+                             "has none (an export writes \"log\") (--strict: nothing imported)\n"
+                             "twsnip: and 1 more loss\n")
+                  .arg(path));
+    EXPECT_TRUE(blocksOf(library).empty());
+
+    const Outcome lenient = twsnip(library, {"import", path});
+    EXPECT_EQ(lenient.status, 0);
+    EXPECT_EQ(lenient.err,
+              QStringLiteral("twsnip: warning: %1: 'Log': its prefix \"log\", \"dbg\" is not kept: "
+                             "a block has none (an export writes \"log\")\n"
+                             "twsnip: warning: %1: 'Log': its description \"Writes to the log\" is "
+                             "not kept: the block is described by the snippet's name \"Log\"\n")
+                  .arg(path));
+    EXPECT_EQ(lenient.out, QStringLiteral("Imported 1 block into %1twsnip32.mdb\n").arg(library));
+}
+
+// A block whose description and template are in the library already is counted, not added
+// again, unless --duplicates asks for copies.
+TEST_F(TwsnipImport, TheSameFileTwiceAddsItsBlocksOnce)
+{
+    const QString library = newLibrary(QStringLiteral("twice"));
+    const QString path = kSnippets + QStringLiteral("/vb.code-snippets");
+    EXPECT_EQ(twsnip(library, {"import", path}).out,
+              QStringLiteral("Imported 5 blocks into %1twsnip32.mdb\n").arg(library));
+    const std::vector<CodeBlock> once = blocksOf(library);
+
+    const Outcome again = twsnip(library, {"import", path});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.out,
+              QStringLiteral("Imported 0 blocks into %1twsnip32.mdb (5 already in the library)\n")
+                  .arg(library));
+    EXPECT_EQ(blocksOf(library), once);
+
+    // Within one import too: a file given twice adds its blocks once; a block of the same
+    // template under another description is no duplicate.
+    const QString pair = writeFile(QStringLiteral("pair.code-snippets"),
+                                   R"({"Beep": {"body": "Beep"}, "Other": {"body": "Beep"}})");
+    const QString fresh = newLibrary(QStringLiteral("pair"));
+    EXPECT_EQ(twsnip(fresh, {"import", pair, pair}).out,
+              QStringLiteral("Imported 2 blocks into %1twsnip32.mdb (2 already in the library)\n")
+                  .arg(fresh));
+
+    const Outcome copies = twsnip(library, {"import", "--duplicates", path});
+    EXPECT_EQ(copies.out, QStringLiteral("Imported 5 blocks into %1twsnip32.mdb\n").arg(library));
+    std::vector<CodeBlock> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(blocksOf(library), twice);
+}
+
+// Text of a file in a message shows its control characters escaped: a snippet's name or a bad
+// piece of JSON cannot send escape sequences to the terminal.
+TEST_F(TwsnipImport, MessagesShowControlCharactersOfTheFileEscaped)
+{
+    const QString library = newLibrary(QStringLiteral("escapes"));
+    const QString named = writeFile(QStringLiteral("named.code-snippets"),
+                                    "{\"Red\x1b[31m\\u0007\": {\"body\": \"${1|a,b|}\"}}");
+    const Outcome warned = twsnip(library, {"import", named});
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_EQ(warned.err,
+              QStringLiteral("twsnip: warning: %1: 'Red\\x1b[31m\\x07': of the choices a, b of tab "
+                             "stop 1 only the first is kept, as the value\n")
+                  .arg(named));
+
+    const QString broken = writeFile(QStringLiteral("broken.json"), "{\"a\": \x1b]0;owned\x07}");
+    const Outcome failed = twsnip(library, {"import", "--format", "vscode", broken});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err, QStringLiteral("twsnip: %1, line 1: a JSON value is expected, not "
+                                         "\"\\x1b]0;owned\\x07}\"\n")
+                              .arg(broken));
+}
+
+// --format jetbrains on a file that is not XML says what the file is not.
+TEST_F(TwsnipImport, AJsonFileGivenAsJetBrainsIsNotATemplateSet)
+{
+    const QString library = newLibrary(QStringLiteral("jetbrains"));
+    const QString path = kSnippets + QStringLiteral("/vb.code-snippets");
+    EXPECT_EQ(twsnip(library, {"import", "--format", "jetbrains", path}).err,
+              QStringLiteral("twsnip: %1, line 1: not a JetBrains template set: the file is not "
+                             "XML (Start tag expected.)\n")
+                  .arg(path));
+}
+
+// The snippets are written as they are read: a fault far into a file, after many good
+// snippets, still leaves the library as it was.
+TEST_F(TwsnipImport, AFaultLateInALargeFileWritesNothing)
+{
+    QByteArray bytes = "{\n";
+    for (int n = 1; n <= 2000; ++n)
+        bytes += "\"Snippet " + QByteArray::number(n) +
+                 "\": {\"body\": \"x = " + QByteArray::number(n) + "\"},\n";
+    bytes += "\"Last\": {\"body\": \"x\""; // never closed
+    const QString path = writeFile(QStringLiteral("late.code-snippets"), bytes);
+    const QString library = newLibrary(QStringLiteral("late"));
+    const Outcome outcome = twsnip(library, {"import", path});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err,
+              QStringLiteral("twsnip: %1, line 2002: a \",\" or \"}\" is expected after a member, "
+                             "not the end of the file\n")
+                  .arg(path));
     EXPECT_TRUE(blocksOf(library).empty());
 }
 

@@ -4,6 +4,7 @@
 #include "data/StarterBlocks.h"
 #include "platform/runtime/PlatformError.h"
 #include "support/ErrorMatchers.h"
+#include "tools/twsnip/formats/JsonText.h"
 
 namespace tw::snip {
 namespace {
@@ -208,6 +209,36 @@ TEST(SnippetFormats, NamesFormatsAndChoosesTheExportFormatFromTheFileName)
     EXPECT_EQ(exportFormatFor(QStringLiteral("lib.twsnip")), SnippetFormat::Twsnip);
     EXPECT_EQ(exportFormatFor(QStringLiteral("VB.XML")), SnippetFormat::JetBrains);
     EXPECT_EQ(exportFormatFor(QStringLiteral("backup")), SnippetFormat::Twsnip);
+}
+
+// A file read as a stream: the top-level members, or the elements of one array, are handed on
+// in file order and not kept in the document, so that memory does not grow with them.
+TEST(JsonStreams, HandsOnWhatItStreamsAndKeepsTheRest)
+{
+    const QString text = QStringLiteral("{\"format\": \"x\",\n\"blocks\": [1, {\"a\": 2},],\n"
+                                        "\"other\": [3]}");
+    QStringList handed;
+    JsonStream elements;
+    elements.arrayKey = QStringLiteral("blocks");
+    elements.element = [&](JsonValue &&value) {
+        handed << QStringLiteral("%1 line %2").arg(value.typeName()).arg(value.line);
+    };
+    const JsonValue document =
+        parseJsonText(text, QStringLiteral("f"), JsonSyntax{false, true}, elements);
+    EXPECT_EQ(handed, QStringList({"a number line 2", "an object line 2"}));
+    ASSERT_EQ(document.members.size(), 3u);
+    EXPECT_EQ(document.member(u"format")->string, QStringLiteral("x"));
+    EXPECT_TRUE(document.member(u"blocks")->items.empty());
+    EXPECT_EQ(document.member(u"other")->items.size(), 1u);
+
+    QStringList keys;
+    JsonStream members;
+    members.member = [&](JsonMember &&member) { keys << member.key; };
+    const JsonValue streamed =
+        parseJsonText(text, QStringLiteral("f"), JsonSyntax{false, true}, members);
+    EXPECT_EQ(keys, QStringList({"format", "blocks", "other"}));
+    EXPECT_EQ(streamed.type, JsonValue::Type::Object);
+    EXPECT_TRUE(streamed.members.empty());
 }
 
 } // namespace

@@ -155,13 +155,29 @@ TEST_F(Twsnip, SearchesTheListBestMatchFirst)
     EXPECT_EQ(twsnip({"list", "--search", " "}).status, 2);
 }
 
+// A search that finds nothing is said on standard error with status 1; --json still prints an
+// array for a script.
+TEST_F(Twsnip, ASearchThatFindsNothingSaysSo)
+{
+    const Outcome text = twsnip({"list", "--search", "zebra"});
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.out, QString());
+    EXPECT_EQ(text.err, QStringLiteral("twsnip: no code block of the list in %1twsnip32.mdb "
+                                       "matches 'zebra'\n")
+                            .arg(folder));
+    const Outcome json = twsnip({"list", "--search", "zebra", "--json"});
+    EXPECT_EQ(json.status, 1);
+    EXPECT_EQ(QJsonDocument::fromJson(json.out.toUtf8()).array(), QJsonArray());
+    EXPECT_EQ(json.err, text.err);
+}
+
 TEST_F(Twsnip, ChecksTheWholeLibraryOrTheBlocksNamed)
 {
     const Outcome all = twsnip({"check"});
     EXPECT_EQ(all.status, 1);
     EXPECT_EQ(all.out, QStringLiteral("block 3 'Hidden': warning: env is 0, not 1: the Insert Code "
                                       "list does not show the block [hidden]\n"));
-    EXPECT_EQ(all.err, QStringLiteral("twsnip: 1 problems (0 errors) in 1 of 4 blocks\n"));
+    EXPECT_EQ(all.err, QStringLiteral("twsnip: 1 problem (0 errors) in 1 of 4 blocks\n"));
 
     library.add(block(QStringLiteral("Broken"), QStringLiteral("x\r\ny = <#0#>")));
     const Outcome named = twsnip({"check", "Broken", "--json"});
@@ -174,11 +190,14 @@ TEST_F(Twsnip, ChecksTheWholeLibraryOrTheBlocksNamed)
     EXPECT_EQ(finding[QStringLiteral("severity")].toString(), QStringLiteral("error"));
     EXPECT_EQ(finding[QStringLiteral("line")].toInt(), 2);
     EXPECT_EQ(finding[QStringLiteral("column")].toInt(), 5);
+    EXPECT_EQ(twsnip({"check", "Broken"}).err,
+              QStringLiteral("twsnip: 1 problem (1 error) in 1 of 1 block\n"));
 
     const Outcome clean = twsnip({"check", "1", "2"});
     EXPECT_EQ(clean.status, 0);
     EXPECT_EQ(clean.out, QString());
     EXPECT_EQ(clean.err, QStringLiteral("2 blocks checked, no problems found\n"));
+    EXPECT_EQ(twsnip({"check", "1"}).err, QStringLiteral("1 block checked, no problems found\n"));
 }
 
 TEST(TwsnipUsage, AnswersHelpAndVersion)

@@ -170,9 +170,98 @@ TEST(VsCodeSnippets, ReadsTheFileWithCommentsTrailingCommasAndBothKindsOfBody)
     EXPECT_EQ(read.blocks[0].block.description, QStringLiteral("B one"));
     EXPECT_EQ(read.blocks[0].block.code,
               QStringLiteral("http://x /* not a comment */\r\n// nor this"));
-    EXPECT_TRUE(read.blocks[0].losses.isEmpty());
+    EXPECT_EQ(read.blocks[0].losses,
+              QStringList{QStringLiteral("its prefix \"b\" is not kept: a block has none (an "
+                                         "export writes \"b-one\")")});
     EXPECT_EQ(read.blocks[1].block.description, QStringLiteral("A two"));
-    EXPECT_TRUE(read.blocks[1].losses.isEmpty()); // the longer description is help text
+    EXPECT_EQ(read.blocks[1].losses,
+              QStringList{QStringLiteral("its description \"Longer text\" is not kept: the "
+                                         "block is described by the snippet's name \"A two\"")});
+}
+
+// What a block has no place for is a loss; what an export writes back, or a description that
+// is the name, loses nothing.
+TEST(VsCodeSnippets, MembersABlockCannotKeepAreLosses)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray snippet;
+        QStringList losses;
+    };
+    const std::vector<Case> cases{
+        {"prefixes",
+         R"({"prefix": ["log", "dbg"], "body": "x"})",
+         {QStringLiteral("its prefix \"log\", \"dbg\" is not kept: a block has none (an export "
+                         "writes \"log-it\")")}},
+        {"the prefix an export writes", R"({"prefix": "log-it", "body": "x"})", {}},
+        {"the prefix as an array of one", R"({"prefix": ["log-it"], "body": "x"})", {}},
+        {"a prefix that is no text",
+         R"({"prefix": 5, "body": "x"})",
+         {QStringLiteral("its \"prefix\" is a number and is not kept")}},
+        {"a description",
+         R"({"body": "x", "description": "Writes a line to the log"})",
+         {QStringLiteral("its description \"Writes a line to the log\" is not kept: the block "
+                         "is described by the snippet's name \"Log it\"")}},
+        {"the name as description", R"({"body": "x", "description": "Log it"})", {}},
+        {"a blank description", R"({"body": "x", "description": " "})", {}},
+        {"the scope of Visual Basic", R"({"body": "x", "scope": "vb"})", {}},
+        {"another scope",
+         R"({"body": "x", "scope": "vb,javascript"})",
+         {QStringLiteral("its scope \"vb,javascript\" is not kept: every block is offered for "
+                         "Visual Basic")}},
+        {"another member",
+         R"({"body": "x", "isFileTemplate": true})",
+         {QStringLiteral("its \"isFileTemplate\" is not kept: a block has no such field")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportedSnippets read = readSnippets(
+            SnippetFormat::VsCode, "{\"Log it\": " + c.snippet + "}", QStringLiteral("s.json"));
+        ASSERT_EQ(read.blocks.size(), 1u);
+        EXPECT_EQ(read.blocks[0].block.description, QStringLiteral("Log it"));
+        EXPECT_EQ(read.blocks[0].losses, c.losses);
+    }
+}
+
+// A snippet without a name is described by its description, else its prefix, else its first
+// line, and says so.
+TEST(VsCodeSnippets, ASnippetWithoutANameGetsADescription)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray snippet;
+        QString description;
+        QStringList losses;
+    };
+    const std::vector<Case> cases{
+        {"its description",
+         R"({"body": "x", "description": "Beep twice"})",
+         QStringLiteral("Beep twice"),
+         {QStringLiteral("it has no name; the block is described as \"Beep twice\"")}},
+        {"its prefix",
+         R"({"body": "x", "prefix": "beep"})",
+         QStringLiteral("beep"),
+         {QStringLiteral("it has no name; the block is described as \"beep\"")}},
+        {"its first line",
+         R"({"body": ["", "  Beep ${1:n}", "Beep"]})",
+         QStringLiteral("Beep ${1:n}"),
+         {QStringLiteral("it has no name; the block is described as \"Beep ${1:n}\"")}},
+        {"nothing at all",
+         R"({"body": ""})",
+         QStringLiteral("snippet 1"),
+         {QStringLiteral("it has no name; the block is described as \"snippet 1\"")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportedSnippets read = readSnippets(
+            SnippetFormat::VsCode, "{\"\": " + c.snippet + "}", QStringLiteral("s.json"));
+        ASSERT_EQ(read.blocks.size(), 1u);
+        EXPECT_EQ(read.blocks[0].origin, QStringLiteral("snippet 1"));
+        EXPECT_EQ(read.blocks[0].block.description, c.description);
+        EXPECT_EQ(read.blocks[0].losses, c.losses);
+    }
 }
 
 TEST(VsCodeSnippets, SkipsSnippetsWithoutASensibleFormAndKeepsTheRest)
@@ -255,7 +344,8 @@ TEST(VsCodeSnippets, ReadsAUsersSnippetFile)
          {QStringLiteral("Caption"), QStringLiteral("String")},
          {QStringLiteral("Caption"), QStringLiteral("String")},
          Null,
-         {QStringLiteral("choices String, Long, Variant")}});
+         {QStringLiteral("choices String, Long, Variant"), QStringLiteral("prefix \"proplet\""),
+          QStringLiteral("description \"A property backed by a member variable\"")}});
     test::expectBlock(
         read.blocks[1],
         {QStringLiteral("Private Sub <#1#>()\r\n@On Error GoTo <#1#>_Error\r\n@\r\n<#1#>_Exit:\r\n"
@@ -264,14 +354,16 @@ TEST(VsCodeSnippets, ReadsAUsersSnippetFile)
          {QStringLiteral("DoWork")},
          {QStringLiteral("DoWork")},
          Null,
-         {QStringLiteral("($0) is not carried")}});
+         {QStringLiteral("($0) is not carried"), QStringLiteral("prefix \"errh\", \"onerror\"")}});
     test::expectBlock(read.blocks[2], {QStringLiteral("Debug.Print \"<#1#> = \"; <#1#>"),
                                        {QStringLiteral("value")},
-                                       {QStringLiteral("value")}});
+                                       {QStringLiteral("value")},
+                                       Null,
+                                       {QStringLiteral("prefix \"dbg\"")}});
     EXPECT_EQ(read.blocks[3].block.code,
               QStringLiteral("' Module: <#9#>\r\n' Written: --\r\n' Costs $5, braces } and a "
                              "backslash \\ stay as they are"));
-    EXPECT_EQ(read.blocks[3].losses.size(), 3);
+    EXPECT_EQ(read.blocks[3].losses.size(), 5); // three of the body, the prefix, the description
     EXPECT_EQ(read.blocks[4].block.parNames[2], QStringLiteral("collection"));
 }
 

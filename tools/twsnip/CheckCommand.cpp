@@ -1,6 +1,7 @@
 // twsnip check: what the insertion would meet in the library's blocks, before a user does.
 #include "tools/twsnip/BlockFill.h"
 #include "tools/twsnip/Commands.h"
+#include "tools/twsnip/MessageText.h"
 #include "tools/twsnip/SnipLibrary.h"
 #include "tools/twsnip/TemplateCheck.h"
 
@@ -73,17 +74,19 @@ Outcome checkCommand(const Invocation &run)
         }
         const QString out = json ? QString::fromUtf8(QJsonDocument(array).toJson()) : text;
         if (problems == 0)
-            return succeeded(
-                out,
-                json ? QString()
-                     : QStringLiteral("%1 blocks checked, no problems found\n").arg(blocks.size()));
-        Outcome outcome = failed(QStringLiteral("%1 problems (%2 errors) in %3 of %4 blocks")
-                                     .arg(problems)
-                                     .arg(errors)
-                                     .arg(blocksAtFault)
-                                     .arg(blocks.size()),
-                                 out);
-        return outcome;
+            return succeeded(out,
+                             json ? QString()
+                                  : QStringLiteral("%1 checked, no problems found\n")
+                                        .arg(counted(qint64(blocks.size()), QStringLiteral("block"),
+                                                     QStringLiteral("blocks"))));
+        return failed(
+            QStringLiteral("%1 (%2) in %3 of %4")
+                .arg(counted(problems, QStringLiteral("problem"), QStringLiteral("problems")),
+                     counted(errors, QStringLiteral("error"), QStringLiteral("errors")))
+                .arg(blocksAtFault)
+                .arg(counted(qint64(blocks.size()), QStringLiteral("block"),
+                             QStringLiteral("blocks"))),
+            out);
     });
 }
 

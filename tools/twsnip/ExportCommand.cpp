@@ -1,5 +1,6 @@
 // twsnip export: every block of the library as a file of our own or another tool's format.
 #include "tools/twsnip/Commands.h"
+#include "tools/twsnip/MessageText.h"
 #include "tools/twsnip/SnipLibrary.h"
 #include "tools/twsnip/formats/SnippetFormats.h"
 
@@ -38,13 +39,15 @@ Outcome exportCommand(const Invocation &run)
         const QByteArray bytes = writeSnippets(format, blocks, &notes);
         QString warnings;
         for (const SkippedSnippet &note : notes)
-            warnings += QStringLiteral("twsnip: warning: '%1': %2\n").arg(note.origin, note.reason);
+            warnings += QStringLiteral("twsnip: warning: '%1': %2\n")
+                            .arg(shownText(note.origin), shownText(note.reason));
         if (!output)
             return succeeded(QString::fromUtf8(bytes), warnings);
         writeFile(*output, bytes);
-        return succeeded(QStringLiteral("Exported %1 blocks to %2 (%3)\n")
-                             .arg(blocks.size())
-                             .arg(*output, formatName(format)),
+        return succeeded(QStringLiteral("Exported %1 to %2 (%3)\n")
+                             .arg(counted(qint64(blocks.size()), QStringLiteral("block"),
+                                          QStringLiteral("blocks")),
+                                  *output, formatName(format)),
                          warnings);
     });
 }

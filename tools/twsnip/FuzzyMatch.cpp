@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tw::snip {
 
@@ -19,6 +21,9 @@ constexpr int kSubsequence = 20;
 constexpr int kConsecutive = 8; // a letter right after the one before it
 constexpr int kWordStart = 10;  // a letter that starts a word
 constexpr int kMostStarts = 16; // the first letter's places tried for a subsequence
+constexpr int kStatement = 150; // the code has a statement of the kind the word names
+constexpr int kCodeInside = 40; // inside one word of the code, its letters together
+constexpr int kCodeScattered = 15; // inside one word of the code, its letters apart
 constexpr int kDescriptionWeight = 2;
 constexpr int kWholeDescription = 1000; // the description is the words themselves
 
@@ -134,13 +139,107 @@ int subsequenceScore(QStringView field, const Word &word)
     return best;
 }
 
-// The score of `word` in `field`, 0 when its letters are not all there in order.
-int scoreIn(QStringView field, const Word &word)
+// The score of `word` in a description, 0 when its letters are not all there in order: a
+// description is short and says what the block does, so its letters may lie apart.
+int descriptionScore(QStringView field, const Word &word)
 {
     if (!isSubsequence(field, word))
         return 0;
     const int contiguous = contiguousScore(field, word);
     return contiguous > 0 ? contiguous : subsequenceScore(field, word);
+}
+
+// Whether the letters of `word` lie in order inside one word of `code`.
+bool insideOneWord(QStringView code, const Word &word)
+{
+    std::size_t next = 0;
+    for (const QChar c : code) {
+        if (!isWordCharacter(c.unicode())) {
+            next = 0;
+            continue;
+        }
+        if (matches(c.unicode(), word[next]) && ++next == word.size())
+            return true;
+    }
+    return false;
+}
+
+// The Visual Basic statements that a word of a search names without spelling them: "loop"
+// finds a For Each ... Next that never says "loop".
+struct Statements
+{
+    std::u16string_view word;
+    std::vector<std::u16string_view> keywords;
+};
+
+const std::vector<Statements> &statementWords()
+{
+    static const std::vector<Statements> table{
+        {u"loop", {u"for", u"do", u"while"}},
+        {u"loops", {u"for", u"do", u"while"}},
+        {u"message", {u"msgbox"}},
+        {u"condition", {u"if", u"select"}},
+    };
+    return table;
+}
+
+// Whether a line of `code` starts with the statement `keyword` (after its indent of blanks or
+// "@"): "For" opens a loop there, while "Open f For Input" is no loop.
+bool startsStatement(QStringView code, std::u16string_view keyword)
+{
+    for (const QStringView line : code.tokenize(u'\n')) {
+        qsizetype at = 0;
+        while (at < line.size() && (line[at] == u' ' || line[at] == u'\t' || line[at] == u'@'))
+            ++at;
+        const auto size = qsizetype(keyword.size());
+        if (line.size() - at < size)
+            continue;
+        bool same = true;
+        for (qsizetype i = 0; i < size && same; ++i)
+            same = fold(line[at + i].unicode()) == keyword[std::size_t(i)];
+        if (same && (at + size == line.size() || !isWordCharacter(line[at + size].unicode())))
+            return true;
+    }
+    return false;
+}
+
+// The statements a searched word names.
+std::vector<std::u16string_view> keywordsFor(const Word &word)
+{
+    std::vector<std::u16string_view> keywords;
+    for (const Statements &statements : statementWords()) {
+        if (statements.word.size() != word.size())
+            continue;
+        bool same = true;
+        for (std::size_t i = 0; i < word.size() && same; ++i)
+            same = statements.word[i] == word[i].folded;
+        if (!same)
+            continue;
+        keywords.insert(keywords.end(), statements.keywords.begin(), statements.keywords.end());
+    }
+    return keywords;
+}
+
+// The score of `word` in the code, 0 when it is not there: a whole word or the start of one, a
+// statement of the kind it names, or its letters inside one word. Letters scattered over the
+// code would find nearly every long template.
+int codeScore(QStringView code, const Word &word, const std::vector<std::u16string_view> &keywords)
+{
+    int best = 0;
+    if (isSubsequence(code, word)) {
+        const int contiguous = contiguousScore(code, word);
+        if (contiguous >= kPrefix)
+            return contiguous;
+        if (contiguous > 0)
+            best = kCodeInside;
+        else if (insideOneWord(code, word))
+            best = kCodeScattered;
+    }
+    for (const std::u16string_view keyword : keywords) {
+        if (startsStatement(code, keyword))
+            return std::max(best, kStatement);
+    }
+    return best;
 }
 
 // Whether `description`, its white space runs taken as one space and none at its ends, is
@@ -202,15 +301,20 @@ std::vector<RankedBlock> rankBlocks(std::span<const CodeBlock> blocks, const QSt
             phrase += letter.folded;
     }
 
+    std::vector<std::vector<std::u16string_view>> keywords;
+    for (const Word &word : wanted)
+        keywords.push_back(keywordsFor(word));
+
     std::vector<RankedBlock> ranked;
     for (const CodeBlock &block : blocks) {
         const QStringView description = viewOf(block.description);
         const QStringView code = viewOf(block.code);
         int total = 0;
         bool all = true;
-        for (const Word &word : wanted) {
-            const int score =
-                std::max(kDescriptionWeight * scoreIn(description, word), scoreIn(code, word));
+        for (std::size_t w = 0; w < wanted.size(); ++w) {
+            const Word &word = wanted[w];
+            const int score = std::max(kDescriptionWeight * descriptionScore(description, word),
+                                       codeScore(code, word, keywords[w]));
             if (score == 0) {
                 all = false;
                 break;

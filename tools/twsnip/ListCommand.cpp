@@ -75,6 +75,12 @@ Outcome listCommand(const Invocation &run)
         }
         for (const RankedBlock &ranked : rankBlocks(blocks, *search))
             listed.push_back({*entryOf.at(ranked.id), ranked.score});
+        if (listed.empty()) {
+            // A script tells "nothing found" from a list by the status; --json still prints [].
+            return failed(QStringLiteral("no code block of the list in %1 matches '%2'")
+                              .arg(library.path(), *search),
+                          json ? print(listed, json).out : QString());
+        }
         return print(listed, json);
     });
 }

@@ -1,6 +1,7 @@
 #include "tools/twsnip/SnipCommands.h"
 
 #include "tools/twsnip/Commands.h"
+#include "tools/twsnip/MessageText.h"
 #include "tools/twsnip/SnipLibrary.h"
 
 #include "platform/runtime/PlatformError.h"
@@ -26,8 +27,9 @@ const Command kCommands[] = {
      "twsnip list [--search WORDS] [--json]",
      "list the code blocks as Insert Code lists them",
      "Prints the code blocks that the Insert Code dialog lists, in its order: the id, a tab and\n"
-     "the description on each line. With --search, only the blocks whose description or code\n"
-     "match every word (its letters in order, without regard to case), best match first.\n"
+     "the description on each line. With --search, only the blocks that match every word\n"
+     "(without regard to case), best match first: in the description its letters in order,\n"
+     "in the code a whole word or the start of one. Exit status 1 when none matches.\n"
      "With --json, an array of {\"id\", \"description\"} (and \"score\" with --search).\n",
      {{QStringLiteral("--json")}, {QStringLiteral("--search")}, {}},
      0,
@@ -62,15 +64,20 @@ const Command kCommands[] = {
      1,
      fillCommand},
     {"import",
-     "twsnip import FILE... [--format twsnip|vscode|jetbrains] [--strict]",
+     "twsnip import FILE... [--format twsnip|vscode|jetbrains] [--strict] [--duplicates]",
      "add the snippets of files to the library",
      "Adds every snippet of the files to the library, all in one transaction: when anything\n"
      "fails, the library stays as it was. The format is told from each file's content or name:\n"
      "twsnip (our own JSON, from export), vscode (.code-snippets and snippet .json files) or\n"
      "jetbrains (live template XML). A snippet that cannot be converted exactly is imported in\n"
-     "its closest form with a warning naming it and why, or skipped when it has none; with\n"
-     "--strict any such loss is an error and nothing is imported.\n",
-     {{QStringLiteral("--strict")}, {QStringLiteral("--format")}, {}},
+     "its closest form with a warning naming it and why, or skipped when it has none; what a\n"
+     "block has no place for (a prefix, a longer description, a scope or context) is warned\n"
+     "about too. With --strict any such loss is an error and nothing is imported. A snippet\n"
+     "whose description and template are those of a block in the library is left out and\n"
+     "counted, unless --duplicates asks for copies.\n",
+     {{QStringLiteral("--strict"), QStringLiteral("--duplicates")},
+      {QStringLiteral("--format")},
+      {}},
      1,
      -1,
      importCommand},
@@ -153,7 +160,7 @@ Outcome succeeded(QString out, QString err)
 
 Outcome failed(const QString &message, QString out)
 {
-    return {1, std::move(out), QStringLiteral("twsnip: %1\n").arg(message)};
+    return {1, std::move(out), QStringLiteral("twsnip: %1\n").arg(shownText(message, true))};
 }
 
 Outcome withLibrary(const Invocation &run, const std::function<Outcome(SnipLibrary &)> &work)

@@ -16,10 +16,13 @@ struct Outcome
     QString err;
 };
 
-// Where a long command shows how far it is while it runs: set on a terminal only.
+// Where a long command shows how far it is while it runs (set on a terminal only), and where it
+// says a warning as soon as it has one (set by the program: an import of a large file may have
+// more warnings than are worth keeping); without `warning`, warnings come in the outcome's err.
 struct Console
 {
     std::function<void(const QString &line)> progress;
+    std::function<void(const QString &line)> warning;
 };
 
 // Runs `twsnip` with `arguments` (without the program name).

@@ -28,6 +28,7 @@ int main(int argc, char **argv)
             write(stderr, line);
             std::fflush(stderr);
         };
+    console.warning = [](const QString &line) { write(stderr, line); };
     const tw::snip::Outcome outcome = tw::snip::run(arguments, console);
     write(stdout, outcome.out);
     write(stderr, outcome.err);

@@ -7,6 +7,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+
 namespace tw::snip {
 
 namespace {
@@ -156,6 +158,10 @@ ImportedBlock jetBrainsBlock(const QString &value, const std::vector<JetBrainsVa
         if (declared && !declared->expression.trimmed().isEmpty())
             builder.addLoss(QStringLiteral("the expression %1 of $%2$ is not carried")
                                 .arg(declared->expression, name));
+        if (declared && !declared->alwaysStopAt)
+            builder.addLoss(QStringLiteral("alwaysStopAt=\"false\" of $%1$ is not kept: the "
+                                           "parameters dialog asks for every parameter")
+                                .arg(name));
         builder.addParameter(QStringLiteral("$%1$").arg(name), true, name, remembered,
                              remembered.value_or(name));
     }
@@ -163,9 +169,60 @@ ImportedBlock jetBrainsBlock(const QString &value, const std::vector<JetBrainsVa
     return builder.finish(description, origin);
 }
 
+namespace {
+
+// The file's bytes for the reader, not copied: they outlive it.
+QByteArray unowned(QByteArrayView bytes)
+{
+    return QByteArray::fromRawData(bytes.data(), bytes.size());
+}
+
+// The names of a <context>'s options that are on.
+QStringList contextOptions(QXmlStreamReader &reader)
+{
+    QStringList on;
+    while (reader.readNextStartElement()) {
+        const QXmlStreamAttributes option = reader.attributes();
+        if (reader.name() == u"option" &&
+            option.value(QLatin1String("value")).compare(u"true", Qt::CaseInsensitive) == 0)
+            on << option.value(QLatin1String("name")).toString();
+        reader.skipCurrentElement();
+    }
+    return on;
+}
+
+// What of a template's attributes the block does not keep; what an export writes back loses
+// nothing.
+void noteAttributesNotKept(const QXmlStreamAttributes &attributes, const QStringList &contexts,
+                           ImportedBlock &imported)
+{
+    const QString name = attributes.value(QLatin1String("name")).toString();
+    const QString written = slugOf(*imported.block.description);
+    // An export numbers the second of two equal abbreviations: "sub-2".
+    const QStringView number = QStringView(name).mid(written.size() + 1);
+    const bool numbered =
+        name.startsWith(written + u'-') && !number.isEmpty() &&
+        std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); });
+    if (!name.isEmpty() && name != *imported.block.description && name != written && !numbered)
+        imported.losses << QStringLiteral("its abbreviation \"%1\" is not kept: a block has none "
+                                          "(an export writes \"%2\")")
+                               .arg(name, written);
+    if (attributes.value(QLatin1String("toReformat")).compare(u"true", Qt::CaseInsensitive) == 0)
+        imported.losses << QStringLiteral("toReformat=\"true\" is not kept: the insertion does not "
+                                          "reformat (an export writes \"false\")");
+    QStringList others = contexts;
+    others.removeAll(QStringLiteral("OTHER"));
+    if (!others.isEmpty())
+        imported.losses << QStringLiteral("its context %1 is not kept: every block is offered for "
+                                          "Visual Basic (an export writes OTHER)")
+                               .arg(others.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
 bool isJetBrainsDocument(QByteArrayView bytes)
 {
-    QXmlStreamReader reader(bytes.toByteArray());
+    QXmlStreamReader reader(unowned(bytes));
     while (!reader.atEnd()) {
         if (reader.readNext() == QXmlStreamReader::StartElement)
             return reader.name() == u"templateSet";
@@ -173,11 +230,10 @@ bool isJetBrainsDocument(QByteArrayView bytes)
     return false;
 }
 
-ImportedSnippets readJetBrains(QByteArrayView bytes, const QString &fileName)
+void readJetBrains(QByteArrayView bytes, const QString &fileName, const SnippetReceiver &to)
 {
-    QXmlStreamReader reader(bytes.toByteArray());
+    QXmlStreamReader reader(unowned(bytes));
     auto fail = [&](const QString &what) { throwFormatError(fileName, reader.lineNumber(), what); };
-    ImportedSnippets result;
     bool root = false;
     int templates = 0;
     while (!reader.atEnd()) {
@@ -188,7 +244,8 @@ ImportedSnippets readJetBrains(QByteArrayView bytes, const QString &fileName)
             continue;
         if (!root) {
             if (reader.name() != u"templateSet")
-                fail(QStringLiteral("the document is a <%1>, not a <templateSet>")
+                fail(QStringLiteral("not a JetBrains template set: the document is a <%1>, not a "
+                                    "<templateSet>")
                          .arg(reader.name()));
             root = true;
             continue;
@@ -203,33 +260,52 @@ ImportedSnippets readJetBrains(QByteArrayView bytes, const QString &fileName)
         const QString name = attributes.value(QLatin1String("name")).toString();
         const QString origin = name.isEmpty() ? QStringLiteral("template %1").arg(templates) : name;
         std::vector<JetBrainsVariable> variables;
+        QStringList contexts;
         while (reader.readNextStartElement()) {
             if (reader.name() == u"variable") {
                 const QXmlStreamAttributes variable = reader.attributes();
                 variables.push_back(
                     JetBrainsVariable{variable.value(QLatin1String("name")).toString(),
                                       variable.value(QLatin1String("expression")).toString(),
-                                      variable.value(QLatin1String("defaultValue")).toString()});
+                                      variable.value(QLatin1String("defaultValue")).toString(),
+                                      variable.value(QLatin1String("alwaysStopAt"))
+                                              .compare(u"false", Qt::CaseInsensitive) != 0});
+            } else if (reader.name() == u"context") {
+                contexts << contextOptions(reader);
+                continue;
             }
             reader.skipCurrentElement();
         }
         if (reader.hasError())
             break;
         if (!attributes.hasAttribute(QLatin1String("value"))) {
-            result.skipped.push_back(SkippedSnippet{
+            to.skipped(SkippedSnippet{
                 origin, QStringLiteral("line %1: the template has no value").arg(line)});
             continue;
         }
-        const QString description = attributes.value(QLatin1String("description")).toString();
-        result.blocks.push_back(jetBrainsBlock(attributes.value(QLatin1String("value")).toString(),
-                                               variables,
-                                               description.isEmpty() ? name : description, origin));
+        const QString value = attributes.value(QLatin1String("value")).toString();
+        QString description = attributes.value(QLatin1String("description")).toString();
+        const bool unnamed = description.isEmpty() && name.isEmpty();
+        if (description.isEmpty())
+            description = unnamed ? descriptionForUnnamed(QString(), value, templates - 1) : name;
+        ImportedBlock block = jetBrainsBlock(value, variables, description, origin);
+        if (unnamed)
+            block.losses.prepend(QStringLiteral("it has no name nor description; the block is "
+                                                "described as \"%1\"")
+                                     .arg(description));
+        noteAttributesNotKept(attributes, contexts, block);
+        to.block(std::move(block));
+        if (to.progress)
+            to.progress(reader.characterOffset(), bytes.size());
     }
-    if (reader.hasError())
+    if (reader.hasError()) {
+        if (!root)
+            fail(QStringLiteral("not a JetBrains template set: the file is not XML (%1)")
+                     .arg(reader.errorString()));
         fail(reader.errorString());
+    }
     if (!root)
-        fail(QStringLiteral("the document has no <templateSet>"));
-    return result;
+        fail(QStringLiteral("not a JetBrains template set: the document has no <templateSet>"));
 }
 
 QByteArray writeJetBrains(std::span<const CodeBlock> blocks, std::vector<SkippedSnippet> *notes)

@@ -7,7 +7,7 @@ namespace tw::snip {
 // JetBrains live template sets: <templateSet group="..."> of <template name value description>
 // with <variable name expression defaultValue alwaysStopAt/> and a <context>. A DOCTYPE is
 // refused, so that no entity of the file's own can expand.
-ImportedSnippets readJetBrains(QByteArrayView bytes, const QString &fileName);
+void readJetBrains(QByteArrayView bytes, const QString &fileName, const SnippetReceiver &to);
 QByteArray writeJetBrains(std::span<const CodeBlock> blocks, std::vector<SkippedSnippet> *notes);
 
 // Whether the first element of `bytes` is a <templateSet>.
@@ -19,6 +19,7 @@ struct JetBrainsVariable
     QString name;
     QString expression;
     QString defaultValue;
+    bool alwaysStopAt = true;
 };
 ImportedBlock jetBrainsBlock(const QString &value, const std::vector<JetBrainsVariable> &variables,
                              const QString &description, const QString &origin);

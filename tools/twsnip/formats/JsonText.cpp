@@ -15,8 +15,8 @@ constexpr int kMaxDepth = 200;
 class Parser
 {
 public:
-    Parser(QStringView text, const QString &fileName, JsonSyntax syntax)
-        : m_text(text), m_fileName(fileName), m_syntax(syntax)
+    Parser(QStringView text, const QString &fileName, JsonSyntax syntax, const JsonStream &stream)
+        : m_text(text), m_fileName(fileName), m_syntax(syntax), m_stream(stream)
     {}
 
     JsonValue document()
@@ -135,7 +135,8 @@ private:
         }
         for (;;) {
             skipSpace();
-            if (peek() == u'}' && m_syntax.trailingCommas && !object.members.empty()) {
+            // Only after a comma: an empty object returned above.
+            if (peek() == u'}' && m_syntax.trailingCommas) {
                 advance();
                 return;
             }
@@ -149,8 +150,20 @@ private:
                          .arg(key, quoted()));
             advance();
             skipSpace();
-            JsonValue value = parseValue(depth + 1);
-            object.members.push_back(JsonMember{std::move(key), std::move(value)});
+            if (depth == 0 && m_stream.element && key == m_stream.arrayKey && peek() == u'[') {
+                JsonValue array;
+                array.type = JsonValue::Type::Array;
+                array.line = m_line;
+                parseArray(array, depth + 1, true);
+                object.members.push_back(JsonMember{std::move(key), std::move(array)});
+            } else if (depth == 0 && m_stream.member) {
+                JsonValue value = parseValue(depth + 1);
+                m_stream.member(JsonMember{std::move(key), std::move(value)});
+                reportProgress();
+            } else {
+                JsonValue value = parseValue(depth + 1);
+                object.members.push_back(JsonMember{std::move(key), std::move(value)});
+            }
             skipSpace();
             if (peek() == u',') {
                 advance();
@@ -165,8 +178,16 @@ private:
         }
     }
 
-    void parseArray(JsonValue &array, int depth)
+    void reportProgress() const
     {
+        if (m_stream.progress)
+            m_stream.progress(m_at, m_text.size());
+    }
+
+    // `streamed`: the elements go to the stream's element handler, not into `array`.
+    void parseArray(JsonValue &array, int depth, bool streamed = false)
+    {
+        bool any = false;
         advance(); // [
         skipSpace();
         if (peek() == u']') {
@@ -175,11 +196,17 @@ private:
         }
         for (;;) {
             skipSpace();
-            if (peek() == u']' && m_syntax.trailingCommas && !array.items.empty()) {
+            if (peek() == u']' && m_syntax.trailingCommas && any) {
                 advance();
                 return;
             }
-            array.items.push_back(parseValue(depth + 1));
+            any = true;
+            if (streamed) {
+                m_stream.element(parseValue(depth + 1));
+                reportProgress();
+            } else {
+                array.items.push_back(parseValue(depth + 1));
+            }
             skipSpace();
             if (peek() == u',') {
                 advance();
@@ -305,6 +332,7 @@ private:
     QStringView m_text;
     const QString &m_fileName;
     JsonSyntax m_syntax;
+    const JsonStream &m_stream;
     qsizetype m_at = 0;
     int m_line = 1;
 };
@@ -341,6 +369,17 @@ QString JsonValue::typeName() const
 
 JsonValue parseJson(QByteArrayView bytes, const QString &fileName, JsonSyntax syntax)
 {
+    return parseJsonText(jsonText(bytes, fileName), fileName, syntax);
+}
+
+JsonValue parseJsonText(QStringView text, const QString &fileName, JsonSyntax syntax,
+                        const JsonStream &stream)
+{
+    return Parser(text, fileName, syntax, stream).document();
+}
+
+QString jsonText(QByteArrayView bytes, const QString &fileName)
+{
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.sliced(3);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -351,7 +390,7 @@ JsonValue parseJson(QByteArrayView bytes, const QString &fileName, JsonSyntax sy
         const qint64 line = bad < 0 ? 0 : QStringView(text).left(bad).count(u'\n') + 1;
         throwFormatError(fileName, line, QStringLiteral("the text is not UTF-8"));
     }
-    return Parser(text, fileName, syntax).document();
+    return text;
 }
 
 void appendJsonString(QByteArray &out, QStringView text)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,28 @@ struct JsonSyntax
 // Parses UTF-8 text (a byte order mark is skipped). Raises PlatformError 321 whose description
 // is "<fileName>, line <n>: <what is wrong>". Nesting deeper than 200 levels is refused.
 JsonValue parseJson(QByteArrayView bytes, const QString &fileName, JsonSyntax syntax);
+
+// A snippet file read as a stream: the members of the top-level object, or the elements of one
+// of its arrays, handed on as they are read and not kept, so that memory does not grow with the
+// number of snippets.
+struct JsonStream
+{
+    // Each member of the top-level object (when set).
+    std::function<void(JsonMember &&member)> member;
+    // Each element of the array that is the top-level member `arrayKey` (when set); the
+    // document keeps that member as an empty array.
+    QString arrayKey;
+    std::function<void(JsonValue &&element)> element;
+    // How far the reading is, in UTF-16 code units of the text: after each streamed value.
+    std::function<void(qint64 done, qint64 total)> progress;
+};
+
+// The text of a JSON file (a byte order mark skipped); 321 naming the line when it is not UTF-8.
+QString jsonText(QByteArrayView bytes, const QString &fileName);
+// Parses `text` as parseJson does, handing on what `stream` asks for; gives the document with
+// what was streamed left out.
+JsonValue parseJsonText(QStringView text, const QString &fileName, JsonSyntax syntax,
+                        const JsonStream &stream = {});
 
 // Appends `text` as a JSON string: UTF-8, control characters, quotes and backslashes escaped,
 // a lone surrogate as its \u escape so that it reads back as it was.

@@ -66,12 +66,23 @@ std::optional<SnippetFormat> detectFormat(const QString &fileName, QByteArrayVie
 {
     const char first = firstSignificant(bytes);
     if (first == '{' || first == '/') {
+        // The first member that tells decides; the rest of the file is not read for it.
+        struct Told
+        {
+            SnippetFormat format;
+        };
+        JsonStream stream;
+        stream.member = [](JsonMember &&member) {
+            if (member.key == u"format" && member.value.type == JsonValue::Type::String &&
+                member.value.string == u"twsnip")
+                throw Told{SnippetFormat::Twsnip};
+            if (isVsCodeSnippet(member.value))
+                throw Told{SnippetFormat::VsCode};
+        };
         try {
-            const JsonValue document = parseJson(bytes, fileName, JsonSyntax{true, true});
-            if (isTwsnipDocument(document))
-                return SnippetFormat::Twsnip;
-            if (isVsCodeDocument(document))
-                return SnippetFormat::VsCode;
+            parseJsonText(jsonText(bytes, fileName), fileName, JsonSyntax{true, true}, stream);
+        } catch (const Told &told) {
+            return told.format;
         } catch (const PlatformError &) {
             // Not JSON: the name may still tell, and reading then says what is wrong.
         }
@@ -86,17 +97,44 @@ SnippetFormat exportFormatFor(const QString &fileName)
     return formatOfName(fileName).value_or(SnippetFormat::Twsnip);
 }
 
-ImportedSnippets readSnippets(SnippetFormat format, QByteArrayView bytes, const QString &fileName)
+void streamSnippets(SnippetFormat format, QByteArrayView bytes, const QString &fileName,
+                    const SnippetReceiver &to)
 {
     switch (format) {
     case SnippetFormat::Twsnip:
-        return readTwsnip(bytes, fileName);
+        readTwsnip(bytes, fileName, to);
+        return;
     case SnippetFormat::VsCode:
-        return readVsCode(bytes, fileName);
+        readVsCode(bytes, fileName, to);
+        return;
     case SnippetFormat::JetBrains:
-        return readJetBrains(bytes, fileName);
+        readJetBrains(bytes, fileName, to);
+        return;
     }
-    return {};
+}
+
+ImportedSnippets readSnippets(SnippetFormat format, QByteArrayView bytes, const QString &fileName)
+{
+    ImportedSnippets result;
+    SnippetReceiver to;
+    to.block = [&result](ImportedBlock &&block) { result.blocks.push_back(std::move(block)); };
+    to.skipped = [&result](SkippedSnippet &&skipped) {
+        result.skipped.push_back(std::move(skipped));
+    };
+    streamSnippets(format, bytes, fileName, to);
+    return result;
+}
+
+QString descriptionForUnnamed(const QString &prefix, QStringView text, std::size_t index)
+{
+    if (!prefix.trimmed().isEmpty())
+        return prefix.trimmed();
+    for (const QStringView line : text.tokenize(u'\n')) {
+        const QStringView trimmed = line.trimmed();
+        if (!trimmed.isEmpty())
+            return trimmed.toString();
+    }
+    return QStringLiteral("snippet %1").arg(index + 1);
 }
 
 QByteArray writeSnippets(SnippetFormat format, std::span<const CodeBlock> blocks,

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -52,10 +53,27 @@ struct ImportedSnippets
     std::vector<SkippedSnippet> skipped; // snippets that have no sensible closest form
 };
 
+// Where the snippets of a file go while it is read, one at a time in file order, so that memory
+// does not grow with their number. `progress` (optional) hears how much of the file is read.
+struct SnippetReceiver
+{
+    std::function<void(ImportedBlock &&block)> block;
+    std::function<void(SkippedSnippet &&skipped)> skipped;
+    std::function<void(qint64 done, qint64 total)> progress;
+};
+
 // Raises PlatformError 321 (Err::InvalidFileFormat) naming `fileName` and, where known, the line
 // and what is wrong, for a file that is not in the format at all (bad JSON, bad XML, wrong
 // top-level shape, a DOCTYPE). A single bad snippet inside a good file is skipped with a reason.
+// A file found bad part way through has handed on the snippets before the fault.
+void streamSnippets(SnippetFormat format, QByteArrayView bytes, const QString &fileName,
+                    const SnippetReceiver &to);
+// The same, every snippet kept.
 ImportedSnippets readSnippets(SnippetFormat format, QByteArrayView bytes, const QString &fileName);
+
+// The description of a snippet that has no name: its prefix, else the first line of its text
+// that is not blank, else "snippet N" (`index` from 0).
+QString descriptionForUnnamed(const QString &prefix, QStringView text, std::size_t index);
 
 // The blocks as a file of the format (UTF-8). `notes` (optional) receives, per block, what the
 // format cannot carry; `origin` is the block's description (or "block N", counted from 1).

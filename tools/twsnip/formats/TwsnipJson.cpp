@@ -121,9 +121,33 @@ bool isTwsnipDocument(const JsonValue &document)
     return format && format->type == JsonValue::Type::String && format->string == u"twsnip";
 }
 
-ImportedSnippets readTwsnip(QByteArrayView bytes, const QString &fileName)
+void readTwsnip(QByteArrayView bytes, const QString &fileName, const SnippetReceiver &to)
 {
-    const JsonValue document = parseJson(bytes, fileName, JsonSyntax{});
+    std::size_t i = 0;
+    JsonStream stream;
+    stream.arrayKey = QStringLiteral("blocks");
+    stream.element = [&](JsonValue &&value) {
+        const std::size_t index = i++;
+        try {
+            CodeBlock block = readBlock(value);
+            QString origin = blockOrigin(block, index);
+            to.block(ImportedBlock{std::move(block), std::move(origin), {}});
+        } catch (const BadField &bad) {
+            const JsonValue *description =
+                value.type == JsonValue::Type::Object ? value.member(u"description") : nullptr;
+            const QString origin = description && description->type == JsonValue::Type::String &&
+                                           !description->string.isEmpty()
+                                       ? description->string
+                                       : QStringLiteral("block %1").arg(index + 1);
+            to.skipped(SkippedSnippet{
+                origin, QStringLiteral("line %1: %2").arg(value.line).arg(bad.reason)});
+        }
+    };
+    stream.progress = to.progress;
+    // The blocks are handed on as they are read; a file whose marker or version turns out wrong
+    // raises at the end, and the import that received them writes nothing.
+    const JsonValue document =
+        parseJsonText(jsonText(bytes, fileName), fileName, JsonSyntax{}, stream);
     if (!isTwsnipDocument(document))
         throwFormatError(fileName, document.line,
                          QStringLiteral("not a twsnip file: the top-level object has no "
@@ -142,27 +166,6 @@ ImportedSnippets readTwsnip(QByteArrayView bytes, const QString &fileName)
     if (!blocks || blocks->type != JsonValue::Type::Array)
         throwFormatError(fileName, blocks ? blocks->line : document.line,
                          QStringLiteral("the twsnip file has no \"blocks\" array"));
-
-    ImportedSnippets result;
-    result.blocks.reserve(blocks->items.size());
-    for (std::size_t i = 0; i < blocks->items.size(); ++i) {
-        const JsonValue &value = blocks->items[i];
-        try {
-            CodeBlock block = readBlock(value);
-            QString origin = blockOrigin(block, i);
-            result.blocks.push_back(ImportedBlock{std::move(block), std::move(origin), {}});
-        } catch (const BadField &bad) {
-            const JsonValue *description =
-                value.type == JsonValue::Type::Object ? value.member(u"description") : nullptr;
-            const QString origin = description && description->type == JsonValue::Type::String &&
-                                           !description->string.isEmpty()
-                                       ? description->string
-                                       : QStringLiteral("block %1").arg(i + 1);
-            result.skipped.push_back(SkippedSnippet{
-                origin, QStringLiteral("line %1: %2").arg(value.line).arg(bad.reason)});
-        }
-    }
-    return result;
 }
 
 QByteArray writeTwsnip(std::span<const CodeBlock> blocks)

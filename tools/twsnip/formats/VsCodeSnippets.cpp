@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <unordered_map>
+
 namespace tw::snip {
 
 namespace {
@@ -434,72 +436,209 @@ ImportedBlock vsCodeBlock(const QString &body, const QString &name)
     return builder.finish(name, name);
 }
 
-bool isVsCodeDocument(const JsonValue &document)
+bool isVsCodeSnippet(const JsonValue &value)
 {
-    if (document.type != JsonValue::Type::Object)
-        return false;
-    for (const auto &[name, snippet] : document.members) {
-        if (snippet.type == JsonValue::Type::Object && snippet.member(u"body"))
-            return true;
+    return value.type == JsonValue::Type::Object && value.member(u"body");
+}
+
+namespace {
+
+// A member name as a snippet's origin in messages: "snippet N" for the empty one.
+QString originOf(const QString &name, std::size_t index)
+{
+    return name.isEmpty() ? QStringLiteral("snippet %1").arg(index + 1) : name;
+}
+
+QString quotedList(const QStringList &texts)
+{
+    QStringList quoted;
+    for (const QString &text : texts)
+        quoted << QStringLiteral("\"%1\"").arg(text);
+    return quoted.join(QStringLiteral(", "));
+}
+
+// The prefixes of a snippet: a string or an array of strings; nullopt (with `reason`) for
+// anything else.
+std::optional<QStringList> prefixesOf(const JsonValue *prefix, QString &reason)
+{
+    if (!prefix || prefix->type == JsonValue::Type::Null)
+        return QStringList();
+    if (prefix->type == JsonValue::Type::String)
+        return QStringList{prefix->string};
+    if (prefix->type == JsonValue::Type::Array) {
+        QStringList out;
+        for (const JsonValue &item : prefix->items) {
+            if (item.type != JsonValue::Type::String) {
+                reason = QStringLiteral("its \"prefix\" holds %1, not only strings, and is not "
+                                        "kept")
+                             .arg(item.typeName());
+                return std::nullopt;
+            }
+            out << item.string;
+        }
+        return out;
     }
-    return false;
+    reason = QStringLiteral("its \"prefix\" is %1 and is not kept").arg(prefix->typeName());
+    return std::nullopt;
 }
 
-ImportedSnippets readVsCode(QByteArrayView bytes, const QString &fileName)
+// Whether a scope (VS Code's comma-separated language ids) names Visual Basic alone, as an
+// export writes it: a block is offered nowhere else.
+bool onlyVisualBasic(const QString &scope)
 {
-    return readVsCodeDocument(parseJson(bytes, fileName, JsonSyntax{true, true}), fileName);
+    for (const QString &language : scope.split(u',')) {
+        const QString id = language.trimmed();
+        if (!id.isEmpty() && id.compare(u"vb", Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return true;
 }
 
-ImportedSnippets readVsCodeDocument(const JsonValue &document, const QString &fileName)
+// What of a snippet's other members the block does not keep. The prefix and the scope that an
+// export would write back, and a description that is the name, lose nothing.
+void noteMembersNotKept(const JsonValue &snippet, const QString &name, ImportedBlock &imported)
 {
+    const QString &description = *imported.block.description;
+    QString reason;
+    if (const std::optional<QStringList> prefixes = prefixesOf(snippet.member(u"prefix"), reason)) {
+        const QString written = slugOf(description);
+        if (!prefixes->isEmpty() && *prefixes != QStringList{written})
+            imported.losses << QStringLiteral("its prefix %1 is not kept: a block has none (an "
+                                              "export writes \"%2\")")
+                                   .arg(quotedList(*prefixes), written);
+    } else {
+        imported.losses << reason;
+    }
+    if (const JsonValue *text = snippet.member(u"description")) {
+        const bool plain = text->type == JsonValue::Type::String;
+        if (!plain && text->type != JsonValue::Type::Null)
+            imported.losses << QStringLiteral("its \"description\" is %1 and is not kept")
+                                   .arg(text->typeName());
+        else if (plain && !text->string.trimmed().isEmpty() && text->string != description &&
+                 !name.isEmpty())
+            imported.losses << QStringLiteral("its description \"%1\" is not kept: the block is "
+                                              "described by the snippet's name \"%2\"")
+                                   .arg(text->string, name);
+    }
+    if (const JsonValue *scope = snippet.member(u"scope")) {
+        if (scope->type != JsonValue::Type::String || !onlyVisualBasic(scope->string))
+            imported.losses << QStringLiteral("its scope %1 is not kept: every block is offered "
+                                              "for Visual Basic")
+                                   .arg(scope->type == JsonValue::Type::String
+                                            ? QStringLiteral("\"%1\"").arg(scope->string)
+                                            : scope->typeName());
+    }
+    for (const JsonMember &member : snippet.members) {
+        if (member.key != u"body" && member.key != u"prefix" && member.key != u"description" &&
+            member.key != u"scope")
+            imported.losses << QStringLiteral("its \"%1\" is not kept: a block has no such field")
+                                   .arg(member.key);
+    }
+}
+
+// The description of a snippet with an empty name: its own description text, else what
+// descriptionForUnnamed makes.
+QString unnamedDescription(const JsonValue &snippet, const QString &body, std::size_t index)
+{
+    const JsonValue *text = snippet.member(u"description");
+    if (text && text->type == JsonValue::Type::String && !text->string.trimmed().isEmpty())
+        return text->string.trimmed();
+    QString reason;
+    const std::optional<QStringList> prefixes = prefixesOf(snippet.member(u"prefix"), reason);
+    const QString prefix = prefixes && !prefixes->isEmpty() ? prefixes->front() : QString();
+    return descriptionForUnnamed(prefix, body, index);
+}
+
+void convert(const QString &name, const JsonValue &snippet, std::size_t index,
+             const SnippetReceiver &to)
+{
+    const QString origin = originOf(name, index);
+    auto skip = [&](const QString &reason) {
+        to.skipped(
+            SkippedSnippet{origin, QStringLiteral("line %1: %2").arg(snippet.line).arg(reason)});
+    };
+    if (snippet.type != JsonValue::Type::Object) {
+        skip(QStringLiteral("it is %1, not a snippet object").arg(snippet.typeName()));
+        return;
+    }
+    const JsonValue *body = snippet.member(u"body");
+    if (!body) {
+        skip(QStringLiteral("it has no \"body\""));
+        return;
+    }
+    QString reason;
+    const std::optional<QString> text = bodyText(*body, reason);
+    if (!text) {
+        skip(reason);
+        return;
+    }
+    try {
+        const QString description =
+            name.isEmpty() ? unnamedDescription(snippet, *text, index) : name;
+        ImportedBlock block = vsCodeBlock(*text, description);
+        block.origin = origin;
+        if (name.isEmpty())
+            block.losses.prepend(QStringLiteral("it has no name; the block is described as "
+                                                "\"%1\"")
+                                     .arg(description));
+        noteMembersNotKept(snippet, name, block);
+        to.block(std::move(block));
+    } catch (const UnreadableSnippet &unreadable) {
+        skip(unreadable.reason);
+    }
+}
+
+// Two halves of a seeded hash of a snippet name: the names of a file of any size in a few bytes
+// each, and two names that differ never taken for one.
+struct NameHash
+{
+    std::size_t first;
+    std::size_t second;
+    friend bool operator==(const NameHash &, const NameHash &) = default;
+};
+struct NameHashHasher
+{
+    std::size_t operator()(const NameHash &h) const noexcept { return h.first; }
+};
+NameHash nameHash(const QString &name)
+{
+    const std::size_t seed = QHashSeed::globalSeed();
+    return {qHash(name, seed), qHash(name, ~seed)};
+}
+
+} // namespace
+
+void readVsCode(QByteArrayView bytes, const QString &fileName, const SnippetReceiver &to)
+{
+    const QString text = jsonText(bytes, fileName);
+    const JsonSyntax syntax{true, true};
+    // A later snippet of the same name replaces an earlier one, as VS Code reads the file.
+    std::unordered_map<NameHash, std::size_t, NameHashHasher> last;
+    std::size_t count = 0;
+    JsonStream names;
+    names.member = [&](JsonMember &&member) { last[nameHash(member.key)] = count++; };
+    const JsonValue document = parseJsonText(text, fileName, syntax, names);
     if (document.type != JsonValue::Type::Object)
         throwFormatError(fileName, document.line,
                          QStringLiteral("a VS Code snippet file is a JSON object of snippets, "
                                         "not %1")
                              .arg(document.typeName()));
-    // A later snippet of the same name replaces an earlier one, as VS Code reads the file.
-    QHash<QString, std::size_t> last;
-    for (std::size_t i = 0; i < document.members.size(); ++i)
-        last.insert(document.members[i].key, i);
-
-    ImportedSnippets result;
-    result.blocks.reserve(document.members.size());
-    for (std::size_t i = 0; i < document.members.size(); ++i) {
-        const QString &name = document.members[i].key;
-        const JsonValue &snippet = document.members[i].value;
-        auto skip = [&](const QString &reason) {
-            result.skipped.push_back(
-                SkippedSnippet{name, QStringLiteral("line %1: %2").arg(snippet.line).arg(reason)});
-        };
-        if (last.value(name) != i) {
-            skip(QStringLiteral("a later snippet of the same name replaces it, as in VS Code"));
-            continue;
+    std::size_t index = 0;
+    JsonStream snippets;
+    snippets.member = [&](JsonMember &&member) {
+        const std::size_t i = index++;
+        if (last.at(nameHash(member.key)) != i) {
+            to.skipped(SkippedSnippet{
+                originOf(member.key, i),
+                QStringLiteral("line %1: a later snippet of the same name replaces it, as in "
+                               "VS Code")
+                    .arg(member.value.line)});
+            return;
         }
-        if (snippet.type != JsonValue::Type::Object) {
-            skip(QStringLiteral("it is %1, not a snippet object").arg(snippet.typeName()));
-            continue;
-        }
-        const JsonValue *body = snippet.member(u"body");
-        if (!body) {
-            skip(QStringLiteral("it has no \"body\""));
-            continue;
-        }
-        QString reason;
-        const std::optional<QString> text = bodyText(*body, reason);
-        if (!text) {
-            skip(reason);
-            continue;
-        }
-        try {
-            // Like the prefix and the scope, the longer description is the editor's help text;
-            // the list shows the name, and warning about it would flag almost every snippet.
-            ImportedBlock block = vsCodeBlock(*text, name);
-            result.blocks.push_back(std::move(block));
-        } catch (const UnreadableSnippet &unreadable) {
-            skip(unreadable.reason);
-        }
-    }
-    return result;
+        convert(member.key, member.value, i, to);
+    };
+    snippets.progress = to.progress;
+    parseJsonText(text, fileName, syntax, snippets);
 }
 
 QByteArray writeVsCode(std::span<const CodeBlock> blocks, std::vector<SkippedSnippet> *notes)
