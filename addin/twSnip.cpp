@@ -15,6 +15,7 @@
 #include "platform/profile/SettingsStore.h"
 #include "platform/runtime/ErrorPrompt.h"
 #include "platform/runtime/Logging.h"
+#include "platform/runtime/PlatformError.h"
 #include "platform/system/DataFilePath.h"
 
 namespace tw {
@@ -154,7 +155,16 @@ void twSnip::followDbPath()
 
 Variant twSnip::GetSetting(const QString &vsSett)
 {
-    return settings().item(vsSett);
+    try {
+        return settings().item(vsSett);
+    } catch (const PlatformError &error) {
+        // The collection's own error says nothing of the key; a caller on the bus needs it.
+        if (error.number() != Err::InvalidCall)
+            throw;
+        throw PlatformError(Err::InvalidCall,
+                            QStringLiteral("%1: there is no setting '%2'")
+                                .arg(PlatformError::standardDescription(Err::InvalidCall), vsSett));
+    }
 }
 
 bool twSnip::CheckDbPath()

@@ -44,7 +44,7 @@ public:
     // Reloads the database folder from the settings store and checks it; sets InitOk. An open
     // database is opened again on the file of a changed folder.
     void LoadSettings();
-    // The setting stored under `vsSett` ("db path"); error 5 for any other key.
+    // The setting stored under `vsSett` ("db path"); error 5 naming the key for any other.
     Variant GetSetting(const QString &vsSett);
     bool InitOk() const { return m_initOk; }
     // The open code block database, or nothing when the connection did not open it.

@@ -9,6 +9,8 @@ packages=(
     xvfb xauth libxtst-dev x11-utils xdotool imagemagick
     # the session bus that starts the add-in's process (also private in the tests), dbus-send
     dbus-daemon dbus-bin
+    # gdbus, GLib's D-Bus client, that the server's tests use as an outside client
+    libglib2.0-bin
     fonts-dejavu-core
     # scripts/fuzz.sh: clang, and libFuzzer (libclang_rt.fuzzer, in libclang-rt-N-dev)
     clang libclang-rt-dev

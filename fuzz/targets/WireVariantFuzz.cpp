@@ -5,10 +5,11 @@
 // Input: one byte n, n bytes of signature, then the body (little-endian). libdbus drops the
 // connection on a message that breaks the D-Bus rules; the harness then connects again.
 //
-// Invariants: fromArgument gives a value or raises 13 with a description of the fault, nothing
-// else; a value's Variant is of its tag's type; an object reference carries a bus name and an
-// object path that our own checks accept, as libdbus did for the path; and a value that is not
-// an object travels back to a Variant unchanged.
+// Invariants: fromArgument gives a value, or raises 13 with a description of the fault or 458
+// naming a type of the runtime that is not supported, nothing else; a value's Variant is of its
+// tag's type; an object reference carries a bus name and an object path that our own checks accept,
+// as libdbus did for the path; and a value that is not an object travels back to a Variant
+// unchanged.
 
 #include "FuzzCheck.h"
 
@@ -106,9 +107,14 @@ void checkArgument(const QVariant &argument)
     try {
         checkValue(WireVariant::fromArgument(argument));
     } catch (const PlatformError &error) {
-        fuzz::check(error.number() == Err::TypeMismatch &&
-                        error.description().startsWith(QStringLiteral("Type mismatch: ")),
-                    "malformed input raises 13 and says what is wrong",
+        const bool malformed = error.number() == Err::TypeMismatch &&
+                               error.description().startsWith(QStringLiteral("Type mismatch: "));
+        const bool unsupported =
+            error.number() == 458 &&
+            error.description().startsWith(PlatformError::standardDescription(458) +
+                                           QStringLiteral(" (tag "));
+        fuzz::check(malformed || unsupported,
+                    "malformed input raises 13, an unsupported type 458, and says what is wrong",
                     QStringLiteral("%1 %2").arg(error.number()).arg(error.description()));
     }
 }

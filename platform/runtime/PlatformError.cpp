@@ -101,6 +101,8 @@ QString PlatformError::standardDescription(int number)
         return QStringLiteral("Wrong number of arguments or invalid property assignment");
     case 457:
         return QStringLiteral("This key is already associated with an element of this collection");
+    case 458:
+        return QStringLiteral("Variable uses an Automation type not supported in Visual Basic");
     case 462:
         return QStringLiteral("The remote server machine does not exist or is unavailable");
     default:

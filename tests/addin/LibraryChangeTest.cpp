@@ -5,6 +5,7 @@
 #include "platform/database/DBEngine.h"
 #include "platform/database/DataControlModel.h"
 #include "platform/database/Recordset.h"
+#include "platform/dialogs/HelpFile.h"
 #include "support/DatabaseFixtures.h"
 #include "support/ErrorMatchers.h"
 
@@ -96,6 +97,59 @@ TEST_F(LibraryChange, AFolderChangedInOptionsReopensDb)
     }
     EXPECT_TRUE(box.shown().empty());
     snip->DisconnectAddIn(0);
+}
+
+// A new folder whose library will not open: the prompt says why; after Abort there is no Db, and
+// choosing a folder again does not bring one back, since only a Db that is open follows the
+// folder: the Insert Code list needs the add-in loaded again.
+TEST_F(LibraryChange, ALibraryThatWillNotOpenLeavesNoDbUntilTheAddinIsLoadedAgain)
+{
+    const QString folder = libraryFolder();
+    storeFolder(folder);
+    auto snip = connect();
+    const QString bad = env.root() + QStringLiteral("/bad/");
+    writeFile(DatabaseLocation::databasePath(bad), "this is not a database");
+
+    storeFolder(bad);
+    box.answer(MsgAnswer::Abort);
+    snip->LoadSettings();
+    ASSERT_EQ(box.shown().size(), 1u);
+    EXPECT_TRUE(box.shown()[0].text.startsWith(
+        QStringLiteral("Error in 'fwInit_data' in module 'twSnip'\r\nErr: ")));
+    EXPECT_EQ(snip->Db(), nullptr);
+
+    storeFolder(folder);
+    snip->LoadSettings();
+    EXPECT_EQ(snip->Db(), nullptr);
+    EXPECT_EQ(box.shown().size(), 1u);
+    snip->DisconnectAddIn(0);
+
+    auto again = connect();
+    ASSERT_TRUE(again->Db());
+    EXPECT_EQ(again->Db()->Name(), DatabaseLocation::databasePath(folder));
+    again->DisconnectAddIn(0);
+}
+
+// The Options topic of the help that ships says what the two tests above show.
+TEST_F(LibraryChange, TheOptionsHelpSaysWhatAChangedFolderDoes)
+{
+    const auto read = HelpFile(QStringLiteral(TW_HELP_FILE_SOURCE)).read();
+    ASSERT_TRUE(std::holds_alternative<HelpDocument>(read));
+    const HelpTopic *options = std::get<HelpDocument>(read).topic(1044);
+    ASSERT_NE(options, nullptr);
+    const QString body = options->body.simplified();
+    EXPECT_TRUE(body.contains(QStringLiteral(
+        "<p>A new folder takes effect as soon as you press <b>Ok</b>: the add-in closes the "
+        "library it had open and opens the one in the new folder, so <a href=\"topic:1041\">"
+        "Insert Code</a>, <a href=\"topic:1042\">Code Pars</a> and <a href=\"topic:1043\">"
+        "CodeBlocks</a> all show the blocks of the new library the next time they open. If that "
+        "library cannot be opened, a message says why: <b>Retry</b> tries again. After "
+        "<b>Abort</b> or <b>Ignore</b>, Insert Code shows an error message instead of its list, "
+        "even if you choose a folder again, until you unload the add-in and load it again in the "
+        "Add-In Manager.</p>")))
+        << body.toStdString();
+    EXPECT_FALSE(body.contains(QStringLiteral("until you load the add-in again")))
+        << body.toStdString();
 }
 
 // A library deleted while the add-in runs is reported as missing, by name, at the next use; put

@@ -92,6 +92,9 @@ TEST_F(LocationCheck, SettingsAreFoundWithoutRegardToCaseAndReturnedAsStored)
         ADD_FAILURE() << "no error for an unknown key";
     } catch (const PlatformError &e) {
         EXPECT_EQ(e.number(), 5);
+        EXPECT_EQ(e.description(),
+                  QStringLiteral("Invalid procedure call or argument: there is no setting "
+                                 "'dbPath'"));
     }
 }
 

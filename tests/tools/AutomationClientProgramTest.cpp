@@ -133,6 +133,11 @@ TEST_F(AutomationClientProgram, TellsWhichCallFailedAndWhy)
          "twsnip-automation: setSlot: Error 6 - Overflow: 99999999999999999999& is out of the "
          "range "
          "of a Long\n"},
+        {{"twSnipvault32.twSnip", "GetSetting", "\"no such key\""},
+         1,
+         "",
+         "twsnip-automation: GetSetting: Error 5 - Invalid procedure call or argument: there is "
+         "no setting 'no such key'\n"},
         {{"twSnipvault32.Nothing", "Count"},
          1,
          "",

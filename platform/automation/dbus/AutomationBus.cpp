@@ -14,14 +14,13 @@ class AutomationBus::Served final : public QDBusVirtualObject
 public:
     explicit Served(std::shared_ptr<BusLink> link) : m_link(std::move(link)) {}
 
-    QString introspect(const QString &path) const override { return m_link->introspect(path); }
+    // Never asked: the link answers Introspect itself, so that the document lists the child
+    // nodes and no Properties interface that would not work.
+    QString introspect(const QString &) const override { return {}; }
 
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &) override
     {
-        // Introspection, properties and ping are Qt D-Bus's own.
-        if (message.interface().startsWith(QLatin1String("org.freedesktop.DBus.")))
-            return false;
-        m_link->handle(message);
+        m_link->handle(message); // Peer's Ping is libdbus's own and never arrives here
         return true;
     }
 

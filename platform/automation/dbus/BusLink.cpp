@@ -18,6 +18,23 @@ namespace {
 const QString kFactoryInterface = QStringLiteral("org.tarrowind.Snipvault.ClassFactory");
 const QString kObjectInterface = QStringLiteral("org.tarrowind.Snipvault.Object");
 const QString kIntrospectable = QStringLiteral("org.freedesktop.DBus.Introspectable");
+const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString kStandardPrefix = QStringLiteral("org.freedesktop.DBus.");
+
+// The standard interfaces every node has: introspection here, Peer answered by libdbus itself.
+// There is no Properties: the properties of a class are methods (see the type library).
+const QString kStandardInterfacesXml =
+    QStringLiteral("  <interface name=\"org.freedesktop.DBus.Introspectable\">\n"
+                   "    <method name=\"Introspect\">\n"
+                   "      <arg name=\"xml_data\" type=\"s\" direction=\"out\"/>\n"
+                   "    </method>\n"
+                   "  </interface>\n"
+                   "  <interface name=\"org.freedesktop.DBus.Peer\">\n"
+                   "    <method name=\"Ping\"/>\n"
+                   "    <method name=\"GetMachineId\">\n"
+                   "      <arg name=\"machine_uuid\" type=\"s\" direction=\"out\"/>\n"
+                   "    </method>\n"
+                   "  </interface>\n");
 
 // libdbus's "no timeout": a call may show a dialog and wait for the user.
 constexpr int kNoTimeout = INT_MAX;
@@ -323,6 +340,10 @@ void BusLink::handle(const QDBusMessage &message)
 {
     const QString &peer = message.service();
     try {
+        if (message.interface().startsWith(kStandardPrefix)) {
+            answerStandard(message);
+            return;
+        }
         if (message.interface() == kObjectInterface &&
             message.member() == QLatin1String("Release")) {
             releaseFrom(message);
@@ -429,13 +450,16 @@ const MemberInfo *BusLink::servedMember(const DispatchObject &object, const QStr
 
 void BusLink::releaseFrom(const QDBusMessage &message)
 {
-    bool ok = message.signature() == QLatin1String("u");
+    if (message.signature() != QLatin1String("u"))
+        throw PlatformError(
+            Err::InvalidCall,
+            QStringLiteral("%1 (Release takes one count of the references given back, of D-Bus "
+                           "type 'u', not '%2')")
+                .arg(PlatformError::standardDescription(Err::InvalidCall), message.signature()));
     const quint32 count = message.arguments().value(0).toUInt();
-    if (ok) {
-        const bool hadObjects = !m_exported.empty();
-        m_exported.release(message.path(), message.service(), count);
-        afterRelease(hadObjects);
-    }
+    const bool hadObjects = !m_exported.empty();
+    m_exported.release(message.path(), message.service(), count);
+    afterRelease(hadObjects);
     reply(message, {});
 }
 
@@ -461,31 +485,76 @@ void BusLink::peerGone(const QString &peer)
     afterRelease(hadObjects);
 }
 
+void BusLink::answerStandard(const QDBusMessage &message)
+{
+    if (!m_connection || !message.isReplyRequired())
+        return;
+    if (message.interface() != kIntrospectable) {
+        const QString why =
+            message.interface() == kProperties
+                ? QStringLiteral(": the properties of its class are methods (a Property Get "
+                                 "under its own name, Let and Set as let_<name> and set_<name>)")
+                : QString();
+        m_connection->send(message.createErrorReply(
+            QDBusError::UnknownInterface, QStringLiteral("The object %1 has no interface %2%3")
+                                              .arg(message.path(), message.interface(), why)));
+        return;
+    }
+    if (message.member() != QLatin1String("Introspect")) {
+        m_connection->send(message.createErrorReply(
+            QDBusError::UnknownMethod,
+            QStringLiteral("%1 has no member '%2'").arg(kIntrospectable, message.member())));
+        return;
+    }
+    const QString xml = introspect(message.path());
+    if (xml.isEmpty()) {
+        m_connection->send(message.createErrorReply(
+            QDBusError::UnknownObject,
+            QStringLiteral("There is no object %1 in this process (released, or never created)")
+                .arg(message.path())));
+        return;
+    }
+    m_connection->send(message.createReply(xml));
+}
+
 QString BusLink::introspect(const QString &path) const
 {
-    if (path == QLatin1String("/"))
-        return QStringLiteral("  <interface name=\"%1\">\n"
-                              "    <method name=\"CreateObject\">\n"
-                              "      <arg name=\"progId\" type=\"s\" direction=\"in\"/>\n"
-                              "      <arg name=\"object\" type=\"%2\" direction=\"out\"/>\n"
-                              "    </method>\n"
-                              "  </interface>\n")
-            .arg(kFactoryInterface, WireVariant::signature());
-    const ExportedObjects::Entry *entry = m_exported.find(path);
-    if (!entry)
-        return {};
-    try {
-        return interfaceXml({entry->dispatch->interfaceName(), entry->dispatch->memberInfo()}) +
-               QStringLiteral("  <interface name=\"%1\">\n"
-                              "    <method name=\"Release\">\n"
-                              "      <arg name=\"count\" type=\"u\" direction=\"in\"/>\n"
-                              "    </method>\n"
-                              "  </interface>\n")
-                   .arg(kObjectInterface);
-    } catch (...) {
-        qCWarning(lcRuntime) << "no type information for" << path << caughtError().description();
-        return {};
+    QString interfaces;
+    if (path == QLatin1String("/") && registry) {
+        interfaces = QStringLiteral("  <interface name=\"%1\">\n"
+                                    "    <method name=\"CreateObject\">\n"
+                                    "      <arg name=\"progId\" type=\"s\" direction=\"in\"/>\n"
+                                    "      <arg name=\"object\" type=\"%2\" direction=\"out\"/>\n"
+                                    "    </method>\n"
+                                    "  </interface>\n")
+                         .arg(kFactoryInterface, WireVariant::signature());
+    } else if (const ExportedObjects::Entry *entry = m_exported.find(path)) {
+        try {
+            interfaces =
+                interfaceXml({entry->dispatch->interfaceName(), entry->dispatch->memberInfo()}) +
+                QStringLiteral("  <interface name=\"%1\">\n"
+                               "    <method name=\"Release\">\n"
+                               "      <arg name=\"count\" type=\"u\" direction=\"in\"/>\n"
+                               "    </method>\n"
+                               "  </interface>\n")
+                    .arg(kObjectInterface);
+        } catch (...) {
+            qCWarning(lcRuntime) << "no type information for" << path
+                                 << caughtError().description();
+        }
     }
+    const QStringList children = m_exported.childNodes(path);
+    if (path != QLatin1String("/") && interfaces.isEmpty() && children.isEmpty())
+        return {};
+    QString xml = QStringLiteral(
+        "<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\"\n"
+        " \"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd\">\n"
+        "<node>\n");
+    xml += interfaces + kStandardInterfacesXml;
+    for (const QString &child : children)
+        xml += QStringLiteral("  <node name=\"%1\"/>\n").arg(child);
+    xml += QStringLiteral("</node>\n");
+    return xml;
 }
 
 } // namespace tw

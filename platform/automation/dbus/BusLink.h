@@ -57,6 +57,8 @@ public:
 
     // Server side: answers a call that reached an object of this process.
     void handle(const QDBusMessage &message);
+    // The introspection document of `path`: its interfaces, the standard ones and the child
+    // nodes on the way to exported objects; empty when nothing lives at or below the path.
     QString introspect(const QString &path) const;
     std::size_t exportedCount() const { return m_exported.size(); }
 
@@ -83,6 +85,7 @@ private:
     void createFor(const QDBusMessage &message);
     void dispatch(const QDBusMessage &message, const ExportedObjects::Entry &entry);
     void releaseFrom(const QDBusMessage &message);
+    void answerStandard(const QDBusMessage &message);
     const MemberInfo *servedMember(const DispatchObject &object, const QString &wireName);
     void afterRelease(bool hadObjects);
 

@@ -87,6 +87,19 @@ bool ExportedObjects::holds(const QString &peer) const
     return false;
 }
 
+QStringList ExportedObjects::childNodes(const QString &path) const
+{
+    const QString prefix = path.endsWith(u'/') ? path : path + u'/';
+    QStringList children;
+    for (auto it = m_entries.lower_bound(prefix);
+         it != m_entries.end() && it->first.startsWith(prefix); ++it) {
+        const QString child = it->first.mid(prefix.size()).section(u'/', 0, 0);
+        if (children.isEmpty() || children.back() != child)
+            children.append(child);
+    }
+    return children;
+}
+
 QString ExportedObjects::pathFor(const QString &interfaceName, quint64 serial)
 {
     return QStringLiteral("/%1/%2").arg(QString(interfaceName).replace(u'.', u'/')).arg(serial);

@@ -3,6 +3,7 @@
 #include "platform/automation/Dispatch.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <memory>
@@ -42,6 +43,10 @@ public:
     bool empty() const { return m_entries.empty(); }
     std::size_t size() const { return m_entries.size(); }
     bool holds(const QString &peer) const;
+    // The names of the nodes right below `path` on the way to exported objects, in order
+    // ("twSnipvault32" below "/", "1" below "/twSnipvault32/twSnip"): the child nodes that
+    // introspection lists, so that a client can walk the tree.
+    QStringList childNodes(const QString &path) const;
 
     // "/VBIDE/Application/3": the interface's name with "/" for ".", then a serial number, so
     // that a caller knows the interface of every path it is given.

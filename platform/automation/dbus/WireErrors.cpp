@@ -1,5 +1,7 @@
 #include "platform/automation/dbus/WireErrors.h"
 
+#include "platform/automation/dbus/WireText.h"
+
 #include <QStringList>
 
 namespace tw {
@@ -40,12 +42,14 @@ QString errorName(int number)
 
 QDBusError toDBusError(const PlatformError &error)
 {
-    return QDBusError(QDBusMessage::createError(errorName(error.number()), error.description()));
+    return QDBusError(QDBusMessage::createError(errorName(error.number()),
+                                                escapedForDBusString(error.description())));
 }
 
 QDBusMessage errorReply(const QDBusMessage &call, const PlatformError &error)
 {
-    return call.createErrorReply(errorName(error.number()), error.description());
+    return call.createErrorReply(errorName(error.number()),
+                                 escapedForDBusString(error.description()));
 }
 
 PlatformError fromDBusError(const QDBusError &error)

@@ -11,7 +11,8 @@ namespace tw {
 // A platform error travels as a D-Bus error named "org.tarrowind.Snipvault.Error.Err<number>"
 // (the number in decimal, a negative one as its unsigned 32-bit value, since a name holds no
 // sign) whose message is the error's description, so that busctl, gdbus and every binding show
-// both; the caller's side turns it back into the same PlatformError.
+// both; the caller's side turns it back into the same PlatformError. A description holding what
+// a D-Bus string cannot (U+0000, an unpaired surrogate) shows it as \uXXXX, never cut short.
 QString errorNamePrefix(); // "org.tarrowind.Snipvault.Error.Err"
 QString errorName(int number);
 

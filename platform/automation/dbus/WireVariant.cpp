@@ -1,6 +1,7 @@
 #include "platform/automation/dbus/WireVariant.h"
 
 #include "platform/automation/dbus/BusNames.h"
+#include "platform/automation/dbus/WireText.h"
 #include "platform/runtime/PlatformError.h"
 
 #include <QDBusMetaType>
@@ -72,6 +73,32 @@ QString signatureOf(const QVariant &value)
     return signature ? QString::fromLatin1(signature) : QStringLiteral("?");
 }
 
+// The runtime's error for a type of its own that it cannot take.
+constexpr int kUnsupportedType = 458;
+
+// The runtime's types that this runtime has no value for, and what a client sends instead.
+struct UnsupportedTag
+{
+    quint8 tag;
+    const char *name;
+    const char *instead;
+};
+constexpr UnsupportedTag unsupportedTags[] = {
+    {4, "Single", "a Double, tag 5"},
+    {6, "Currency", "a Double, tag 5, or a String, tag 8"},
+    {7, "Date", "a String, tag 8"},
+    {17, "Byte", "an Integer, tag 2"},
+};
+
+const UnsupportedTag *unsupportedTag(quint8 tag)
+{
+    for (const UnsupportedTag &known : unsupportedTags) {
+        if (known.tag == tag)
+            return &known;
+    }
+    return nullptr;
+}
+
 QString malformed(const QString &fault)
 {
     return QStringLiteral("Type mismatch: malformed automation value (%1)").arg(fault);
@@ -140,6 +167,11 @@ QString WireVariant::signature()
     return QStringLiteral("(yv)");
 }
 
+QString WireVariant::codeUnitsSignature()
+{
+    return QStringLiteral("aq");
+}
+
 void WireVariant::registerMetaTypes()
 {
     qDBusRegisterMetaType<ObjectAddress>();
@@ -168,7 +200,8 @@ WireVariant WireVariant::fromArgument(const QVariant &argument)
     WireVariant value;
     wire >> value;
     if (!value.m_fault.isEmpty())
-        throw PlatformError(Err::TypeMismatch, value.m_fault);
+        throw PlatformError(value.m_faultNumber != 0 ? value.m_faultNumber : Err::TypeMismatch,
+                            value.m_fault);
     return value;
 }
 
@@ -192,9 +225,16 @@ QDBusArgument &operator<<(QDBusArgument &argument, const WireVariant &value)
     case Tag::Double:
         inner = QVariant::fromValue(value.m_value.toDouble());
         break;
-    case Tag::String:
-        inner = QVariant::fromValue(value.m_value.toText());
+    case Tag::String: {
+        const QString text = value.m_value.toText();
+        if (fitsDBusString(text)) {
+            inner = QVariant::fromValue(text);
+        } else {
+            const QList<quint16> units(text.utf16(), text.utf16() + text.size());
+            inner = QVariant::fromValue(units);
+        }
         break;
+    }
     case Tag::Object:
         inner = QVariant::fromValue(value.m_address);
         break;
@@ -221,15 +261,29 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, WireVariant &valu
     argument.endStructure();
 
     const QVariant inner = wrapped.variant();
+    if (const UnsupportedTag *unsupported = unsupportedTag(tag)) {
+        value.m_faultNumber = kUnsupportedType;
+        value.m_fault =
+            QStringLiteral("%1 (tag %2, %3, is not supported; send %4)")
+                .arg(PlatformError::standardDescription(kUnsupportedType))
+                .arg(tag)
+                .arg(QLatin1String(unsupported->name), QLatin1String(unsupported->instead));
+        return argument;
+    }
     const QString expected = expectedSignature(tag);
     if (expected.isEmpty()) {
         value.m_fault = malformed(QStringLiteral("unknown tag %1").arg(tag));
         return argument;
     }
     const QString actual = signatureOf(inner);
-    if (actual != expected) {
-        value.m_fault = malformed(QStringLiteral("%1, carries D-Bus type '%2' instead of '%3'")
-                                      .arg(describeTag(tag), actual, expected));
+    const bool codeUnits = Tag(tag) == Tag::String && actual == WireVariant::codeUnitsSignature();
+    if (actual != expected && !codeUnits) {
+        value.m_fault =
+            malformed(QStringLiteral("%1, carries D-Bus type '%2' instead of '%3'")
+                          .arg(describeTag(tag), actual,
+                               Tag(tag) == Tag::String ? expected + QStringLiteral("' or '") +
+                                                             WireVariant::codeUnitsSignature()
+                                                       : expected));
         return argument;
     }
 
@@ -276,7 +330,14 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, WireVariant &valu
         break;
     case Tag::String:
         value.m_tag = Tag::String;
-        value.m_value = Variant(inner.value<QString>());
+        if (codeUnits) {
+            QList<quint16> units;
+            qvariant_cast<QDBusArgument>(inner) >> units;
+            value.m_value =
+                Variant(QString(reinterpret_cast<const QChar *>(units.constData()), units.size()));
+        } else {
+            value.m_value = Variant(inner.value<QString>());
+        }
         break;
     case Tag::Object: {
         ObjectAddress address;

@@ -24,14 +24,17 @@ struct ObjectAddress
 // one, so that Empty, Null and an omitted optional argument stay apart:
 //
 //   tag  kind      value            tag  kind      value
-//     0  Empty     y 0                8  String    s
+//     0  Empty     y 0                8  String    s, or aq (below)
 //     1  Null      y 0                9  Object    (so) owner's bus name, object path
 //     2  Integer   n                 10  Missing   y 0 (the runtime's marker is an Error value)
 //     3  Long      i                 11  Boolean   n, -1 true or 0 false
 //     5  Double    d                137  Nothing   y 0 (Object's tag with the high bit: no object)
 //
-// Anything else (an unknown tag, a value of another D-Bus type, a Boolean other than -1 or 0, an
-// invalid bus name or path) is malformed and read as error 13 with a description of the fault.
+// A String that a D-Bus string cannot hold (U+0000, an unpaired surrogate) travels as its UTF-16
+// code units, `aq`, so that it arrives exactly; every other String as `s`. The runtime's Single
+// (4), Currency (6), Date (7) and Byte (17) are refused as error 458, naming the type. Anything
+// else (an unknown tag, a value of another D-Bus type, a Boolean other than -1 or 0, an invalid
+// bus name or path) is malformed and read as error 13 with a description of the fault.
 class WireVariant
 {
 public:
@@ -70,6 +73,8 @@ public:
 
     // The D-Bus signature of a value: "(yv)".
     static QString signature();
+    // The D-Bus signature of a String's text that a D-Bus string cannot hold: "aq".
+    static QString codeUnitsSignature();
     // Registers the types with Qt D-Bus; call before the first message is built or read.
     static void registerMetaTypes();
 
@@ -82,7 +87,8 @@ private:
     Tag m_tag = Tag::Empty;
     Variant m_value;
     ObjectAddress m_address;
-    QString m_fault; // set by reading malformed input; fromArgument raises it
+    QString m_fault;       // set by reading malformed input; fromArgument raises it
+    int m_faultNumber = 0; // the error the fault raises; 0 for a malformed value's 13
 };
 
 QDBusArgument &operator<<(QDBusArgument &argument, const WireVariant &value);

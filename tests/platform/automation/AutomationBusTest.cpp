@@ -5,6 +5,7 @@
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/dbus/RemoteObject.h"
 #include "support/ErrorMatchers.h"
+#include "support/QStringPrinter.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -13,6 +14,9 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <QXmlStreamReader>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -144,15 +148,20 @@ TEST_F(AutomationBusTest, ValuesTravelAndComeBackAsTheyWere)
     const auto sample = client->create(QStringLiteral("Test.Sample"));
     ASSERT_TRUE(sample);
     EXPECT_EQ(sample->interfaceName(), QStringLiteral("Test.Sample"));
-    const std::vector<Variant> values = {Variant(),
-                                         Variant::null(),
-                                         Variant(std::int16_t(-7)),
-                                         Variant(std::int32_t(70000)),
-                                         Variant(2.5),
-                                         Variant(QStringLiteral("tab\there, ü, \"quoted\"")),
-                                         Variant(true),
-                                         Variant(false),
-                                         Variant(ObjectRef())};
+    const std::vector<Variant> values = {
+        Variant(),
+        Variant::null(),
+        Variant(std::int16_t(-7)),
+        Variant(std::int32_t(70000)),
+        Variant(2.5),
+        Variant(QStringLiteral("tab\there, ü, \"quoted\"")),
+        // What a D-Bus string cannot hold, exactly.
+        Variant(QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b") + QChar(0xD800)),
+        Variant(QChar(0xDC00) + QStringLiteral("\U0001F600")),
+        Variant(true),
+        Variant(false),
+        Variant(ObjectRef()),
+    };
     for (const Variant &value : values) {
         std::vector<Variant> args{value};
         sample->invoke(QStringLiteral("value"), InvokeKind::PropertyLet, args);
@@ -349,6 +358,193 @@ TEST_F(AutomationBusTest, MalformedAndUnknownCallsGetAClearError)
         }
     }
     EXPECT_EQ(server->exportedCount(), 1u);
+}
+
+// The introspection document of `path`, as busctl and gdbus read it.
+QString introspect(QDBusConnection &connection, const QString &busName, const QString &path)
+{
+    const QDBusMessage answer =
+        connection.call(QDBusMessage::createMethodCall(
+                            busName, path, QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                            QStringLiteral("Introspect")),
+                        QDBus::BlockWithGui);
+    EXPECT_EQ(answer.type(), QDBusMessage::ReplyMessage)
+        << path.toStdString() << ": " << answer.errorMessage().toStdString();
+    return answer.arguments().value(0).toString();
+}
+
+// What a node's document names: its interfaces and its child nodes.
+struct Node
+{
+    QStringList interfaces;
+    QStringList children;
+};
+
+Node readNode(const QString &xml)
+{
+    Node node;
+    QXmlStreamReader reader(xml);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        ++depth;
+        const QString name = reader.attributes().value(QLatin1String("name")).toString();
+        if (reader.name() == u"interface")
+            node.interfaces.append(name);
+        else if (reader.name() == u"node" && depth == 2)
+            node.children.append(name);
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    return node;
+}
+
+// Walking the child nodes from "/" as `busctl tree` does finds every object the server holds
+// for its clients; no node offers a Properties interface, since a class's properties are methods.
+TEST_F(AutomationBusTest, TheRootListsTheObjectsAsChildNodesForATreeWalk)
+{
+    const auto first =
+        std::dynamic_pointer_cast<RemoteObject>(client->create(QStringLiteral("Test.Sample")));
+    const auto second =
+        std::dynamic_pointer_cast<RemoteObject>(client->create(QStringLiteral("Test.Sample")));
+    ASSERT_TRUE(first && second);
+    const QString busName = first->address().busName;
+
+    QStringList objects;
+    std::vector<QString> pending{QStringLiteral("/")};
+    std::map<QString, Node> nodes;
+    while (!pending.empty()) {
+        const QString path = pending.back();
+        pending.pop_back();
+        const Node node = readNode(introspect(clientConnection, busName, path));
+        EXPECT_FALSE(node.interfaces.contains(QStringLiteral("org.freedesktop.DBus.Properties")))
+            << path.toStdString();
+        if (node.interfaces.contains(QStringLiteral("Test.Sample")))
+            objects.append(path);
+        for (const QString &child : node.children)
+            pending.push_back((path == u'/' ? path : path + u'/') + child);
+        nodes[path] = node;
+    }
+    objects.sort();
+    EXPECT_EQ(objects, (QStringList{first->address().path, second->address().path}));
+    EXPECT_EQ(nodes[QStringLiteral("/")].interfaces,
+              (QStringList{QStringLiteral("org.tarrowind.Snipvault.ClassFactory"),
+                           QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                           QStringLiteral("org.freedesktop.DBus.Peer")}));
+    EXPECT_EQ(nodes[QStringLiteral("/")].children, QStringList{QStringLiteral("Test")});
+    EXPECT_EQ(nodes[QStringLiteral("/Test/Sample")].children,
+              (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(nodes[first->address().path].interfaces,
+              (QStringList{QStringLiteral("Test.Sample"),
+                           QStringLiteral("org.tarrowind.Snipvault.Object"),
+                           QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                           QStringLiteral("org.freedesktop.DBus.Peer")}));
+
+    // Ping is answered on every node.
+    const QDBusMessage ping = clientConnection.call(
+        QDBusMessage::createMethodCall(busName, first->address().path,
+                                       QStringLiteral("org.freedesktop.DBus.Peer"),
+                                       QStringLiteral("Ping")),
+        QDBus::BlockWithGui);
+    EXPECT_EQ(ping.type(), QDBusMessage::ReplyMessage) << ping.errorMessage().toStdString();
+}
+
+// The calls a standard client makes that this server has no answer for, and a Release that does
+// not say how many references it gives back: refused with an error that says why; the object
+// stays.
+TEST_F(AutomationBusTest, PropertiesAndAMalformedReleaseAreRefused)
+{
+    const auto sample =
+        std::dynamic_pointer_cast<RemoteObject>(client->create(QStringLiteral("Test.Sample")));
+    ASSERT_TRUE(sample);
+    const ObjectAddress address = sample->address();
+    const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
+    const QString release = QStringLiteral("org.tarrowind.Snipvault.Object");
+    const QString propertiesMessage =
+        QStringLiteral("The object %1 has no interface org.freedesktop.DBus.Properties: the "
+                       "properties of its class are methods (a Property Get under its own name, "
+                       "Let and Set as let_<name> and set_<name>)")
+            .arg(address.path);
+    struct Case
+    {
+        const char *name;
+        QString path;
+        QString interface;
+        QString member;
+        QList<QVariant> arguments;
+        QString errorName;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"PropertiesGet",
+         address.path,
+         properties,
+         QStringLiteral("Get"),
+         {QStringLiteral("Test.Sample"), QStringLiteral("Value")},
+         QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface"),
+         propertiesMessage},
+        {"PropertiesGetAll",
+         address.path,
+         properties,
+         QStringLiteral("GetAll"),
+         {QStringLiteral("Test.Sample")},
+         QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface"),
+         propertiesMessage},
+        {"ObjectManager",
+         QStringLiteral("/"),
+         QStringLiteral("org.freedesktop.DBus.ObjectManager"),
+         QStringLiteral("GetManagedObjects"),
+         {},
+         QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface"),
+         QStringLiteral("The object / has no interface org.freedesktop.DBus.ObjectManager")},
+        {"IntrospectNowhere",
+         QStringLiteral("/Test/Other"),
+         QStringLiteral("org.freedesktop.DBus.Introspectable"),
+         QStringLiteral("Introspect"),
+         {},
+         QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"),
+         QStringLiteral("There is no object /Test/Other in this process (released, or never "
+                        "created)")},
+        {"ReleaseWithoutACount",
+         address.path,
+         release,
+         QStringLiteral("Release"),
+         {},
+         QStringLiteral("org.tarrowind.Snipvault.Error.Err5"),
+         QStringLiteral("Invalid procedure call or argument (Release takes one count of the "
+                        "references given back, of D-Bus type 'u', not '')")},
+        {"ReleaseWithASignedCount",
+         address.path,
+         release,
+         QStringLiteral("Release"),
+         {QVariant(qint32(1))},
+         QStringLiteral("org.tarrowind.Snipvault.Error.Err5"),
+         QStringLiteral("Invalid procedure call or argument (Release takes one count of the "
+                        "references given back, of D-Bus type 'u', not 'i')")},
+        {"ReleaseWithTwoCounts",
+         address.path,
+         release,
+         QStringLiteral("Release"),
+         {QVariant(quint32(1)), QVariant(quint32(1))},
+         QStringLiteral("org.tarrowind.Snipvault.Error.Err5"),
+         QStringLiteral("Invalid procedure call or argument (Release takes one count of the "
+                        "references given back, of D-Bus type 'u', not 'uu')")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(address.busName, c.path, c.interface, c.member);
+        message.setArguments(c.arguments);
+        const QDBusMessage answer = clientConnection.call(message, QDBus::BlockWithGui);
+        ASSERT_EQ(answer.type(), QDBusMessage::ErrorMessage);
+        EXPECT_EQ(answer.errorName(), c.errorName);
+        EXPECT_EQ(answer.errorMessage(), c.message);
+    }
+    EXPECT_EQ(server->exportedCount(), 1u);
+    EXPECT_EQ(sample->get(QStringLiteral("Value")), Variant());
 }
 
 } // namespace

@@ -68,6 +68,26 @@ TEST(WireErrors, PlatformErrorsComeBackToTheCallerAsThemselves)
     }
 }
 
+// A description naming a value that holds U+0000 or a lone surrogate (a setting's key, say)
+// arrives whole, those characters written out, rather than cut short at the U+0000.
+TEST(WireErrors, ADescriptionADBusStringCannotHoldArrivesWholeWithTheCharactersWrittenOut)
+{
+    PeerLink link;
+    ASSERT_EQ(link.fault(), QString());
+    const QString key = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b") + QChar(0xD800) +
+                        QStringLiteral("c") + QChar(0xDC00) + QStringLiteral("\U0001F600");
+    link.serve(QStringLiteral("/fail"), [&](const QDBusMessage &call) {
+        return errorReply(
+            call, PlatformError(Err::InvalidCall, QStringLiteral("no setting '%1' here").arg(key)));
+    });
+    const QDBusMessage reply = link.call(QStringLiteral("/fail"), QStringLiteral("Fail"));
+    ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+    const PlatformError back = fromErrorReply(reply);
+    EXPECT_EQ(back.number(), Err::InvalidCall);
+    EXPECT_EQ(back.description(),
+              QStringLiteral("no setting 'a\\u0000b\\uD800c\\uDC00\U0001F600' here"));
+}
+
 TEST(WireErrors, DBusOwnFailuresOnARealLinkAreThePlatformsErrors)
 {
     PeerLink link;

@@ -83,6 +83,22 @@ struct RoundTripCase
     QVariant inner; // the content of the D-Bus variant as it travels
 };
 
+// Text with what a D-Bus string cannot hold: U+0000, lone high and low surrogates.
+QString withNul()
+{
+    return QStringLiteral("Left") + QChar(u'\0') + QStringLiteral("Right");
+}
+QString withLoneSurrogates()
+{
+    return QChar(0xDC00) + QStringLiteral("x") + QChar(0xD83D) + QStringLiteral("\U0001F600") +
+           QChar(0xD800);
+}
+
+QVariant codeUnits(const QString &text)
+{
+    return QVariant::fromValue(QList<quint16>(text.utf16(), text.utf16() + text.size()));
+}
+
 std::vector<RoundTripCase> roundTripCases()
 {
     return {
@@ -115,6 +131,23 @@ std::vector<RoundTripCase> roundTripCases()
          WireVariant(Variant(QStringLiteral("Gr\u00fc\u00dfe \"<#1#>\"@\r\n\U0001F600"))),
          Variant::Type::String, 8, "s",
          QVariant(QStringLiteral("Gr\u00fc\u00dfe \"<#1#>\"@\r\n\U0001F600"))},
+        {"StringNoncharacters", WireVariant(Variant(QStringLiteral("\uFFFE\uFFFF\uFDD0"))),
+         Variant::Type::String, 8, "s", QVariant(QStringLiteral("\uFFFE\uFFFF\uFDD0"))},
+        // As UTF-16 code units, exactly: a D-Bus string would be cut at the U+0000 or get
+        // U+FFFD for a lone surrogate.
+        {"StringWithNul", WireVariant(Variant(withNul())), Variant::Type::String, 8, "aq", {}},
+        {"StringWithOnlyNul",
+         WireVariant(Variant(QString(QChar(u'\0')))),
+         Variant::Type::String,
+         8,
+         "aq",
+         {}},
+        {"StringWithLoneSurrogates",
+         WireVariant(Variant(withLoneSurrogates())),
+         Variant::Type::String,
+         8,
+         "aq",
+         {}},
         {"Nothing", WireVariant(Variant(ObjectRef())), Variant::Type::Object, 137, "y",
          QVariant::fromValue(uchar(0))},
         {"ObjectByUniqueName",
@@ -199,13 +232,19 @@ QVariant raw(uchar tag, const QVariant &inner)
 TEST_F(WireVariantTest, MalformedValuesAreTypeMismatchesThatSayWhy)
 {
     const std::vector<MalformedCase> cases = {
-        {"UnknownTag", raw(4, QVariant::fromValue(uchar(0))),
-         "Type mismatch: malformed automation value (unknown tag 4)"},
+        {"UnknownTag", raw(12, QVariant::fromValue(uchar(0))),
+         "Type mismatch: malformed automation value (unknown tag 12)"},
         {"TagBeyondTheTable", raw(200, QVariant::fromValue(uchar(0))),
          "Type mismatch: malformed automation value (unknown tag 200)"},
         {"LongCarryingText", raw(3, QVariant(QStringLiteral("12"))),
          "Type mismatch: malformed automation value (tag 3, Long, carries D-Bus type 's' instead "
          "of 'i')"},
+        {"StringCarryingLong", raw(8, QVariant::fromValue(qint32(1))),
+         "Type mismatch: malformed automation value (tag 8, String, carries D-Bus type 'i' "
+         "instead of 's' or 'aq')"},
+        {"StringCarryingBytes", raw(8, QVariant(QByteArray("ab"))),
+         "Type mismatch: malformed automation value (tag 8, String, carries D-Bus type 'ay' "
+         "instead of 's' or 'aq')"},
         {"IntegerCarryingLong", raw(2, QVariant::fromValue(qint32(1))),
          "Type mismatch: malformed automation value (tag 2, Integer, carries D-Bus type 'i' "
          "instead of 'n')"},
@@ -241,6 +280,50 @@ TEST_F(WireVariantTest, MalformedValuesAreTypeMismatchesThatSayWhy)
             errorOf([&] { WireVariant::fromArgument(received); });
         ASSERT_TRUE(error);
         EXPECT_EQ(error->number(), 13);
+        EXPECT_EQ(error->description(), QString::fromUtf8(c.description));
+    }
+}
+
+// Text that another client sends as code units arrives as the same text; so does text that a
+// D-Bus string could have held.
+TEST_F(WireVariantTest, StringsSentAsCodeUnitsArriveExactly)
+{
+    for (const QString &text :
+         {withNul(), withLoneSurrogates(), QString(), QStringLiteral("plain")}) {
+        SCOPED_TRACE(text.toStdString());
+        const WireVariant value = WireVariant::fromArgument(sent(raw(8, codeUnits(text))));
+        EXPECT_EQ(value.tag(), WireVariant::Tag::String);
+        EXPECT_EQ(value.value(), Variant(text));
+    }
+}
+
+// The runtime's Single, Currency, Date and Byte have no value here: refused as the runtime
+// refuses such a type, saying which it is and what to send instead, whatever the value.
+TEST_F(WireVariantTest, TypesOfTheRuntimeWithoutAValueHereAreRefusedAsNotSupported)
+{
+    const std::vector<MalformedCase> cases = {
+        {"Single", raw(4, QVariant::fromValue(1.5)),
+         "Variable uses an Automation type not supported in Visual Basic (tag 4, Single, is not "
+         "supported; send a Double, tag 5)"},
+        {"Currency", raw(6, QVariant::fromValue(qint64(15000))),
+         "Variable uses an Automation type not supported in Visual Basic (tag 6, Currency, is "
+         "not supported; send a Double, tag 5, or a String, tag 8)"},
+        {"Date", raw(7, QVariant::fromValue(45000.5)),
+         "Variable uses an Automation type not supported in Visual Basic (tag 7, Date, is not "
+         "supported; send a String, tag 8)"},
+        {"DateAsText", raw(7, QVariant(QStringLiteral("2026-12-14"))),
+         "Variable uses an Automation type not supported in Visual Basic (tag 7, Date, is not "
+         "supported; send a String, tag 8)"},
+        {"Byte", raw(17, QVariant::fromValue(uchar(200))),
+         "Variable uses an Automation type not supported in Visual Basic (tag 17, Byte, is not "
+         "supported; send an Integer, tag 2)"},
+    };
+    for (const MalformedCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<PlatformError> error =
+            errorOf([&] { WireVariant::fromArgument(sent(c.argument)); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->number(), 458);
         EXPECT_EQ(error->description(), QString::fromUtf8(c.description));
     }
 }
