@@ -5,26 +5,28 @@
 // Invariants: the readers answer without fault; the header ends at a line start within the
 // file and the declarations section at a line start within the code; an unchanged component is
 // written back byte for byte; after an insertion after the declarations the saved bytes are the
-// old bytes with one block added, and reading them again shows the code the editor showed.
+// old bytes with one block added, the line of the file that the component names for it holds
+// the block's first line, and reading them again shows the code the editor showed.
 
 #include "FuzzCheck.h"
 
-#include "host/project/VbpFile.h"
 #include "platform/ide/source/ComponentHeader.h"
 #include "platform/ide/source/DeclarationsSection.h"
 #include "platform/ide/source/SourceCodec.h"
 #include "platform/ide/source/SourceComponent.h"
+#include "platform/ide/source/VbpFile.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QGuiApplication>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
 
 using namespace tw;
-using namespace tw::host;
+using namespace tw::vbsource;
 
 namespace {
 
@@ -101,6 +103,19 @@ void checkOneBlockAdded(const QByteArray &before, const QByteArray &after)
     fuzz::fail("the inserted block goes in whole at a line start, the line ends kept", context);
 }
 
+// Line `line` (from 1, at CR LF, LF and CR) of the saved file is the inserted block's first.
+void checkFileLine(const QByteArray &saved, int line)
+{
+    const QString lines = vbsource::SourceCodec::toEditorLineEnds(QString::fromLatin1(saved));
+    const QList<QStringView> split = QStringView(lines).split(u'\n');
+    const QString first = kInserted.first(kInserted.indexOf(u'\n'));
+    const bool found = line >= 1 && line <= split.size() &&
+                       (split[line - 1] == first ||
+                        (line == 1 && split[0] == QStringLiteral("\u00EF\u00BB\u00BF") + first));
+    fuzz::check(found, "the file line of the insertion holds the block's first line",
+                QStringLiteral("line %1 of \"%2\"").arg(line).arg(fuzz::visible(saved, 400)));
+}
+
 void checkComponent(const QByteArray &bytes)
 {
     vbsource::SourceComponent component(vbsource::ComponentKind::Module,
@@ -115,13 +130,16 @@ void checkComponent(const QByteArray &bytes)
     fuzz::check(unchanged == bytes, "an unchanged component is written back byte for byte", reason);
 
     const qsizetype position = component.insertAfterDeclarations(kInserted);
-    fuzz::check(position >= 0 && position <= code.size(), "the insertion lands within the code",
-                QString::number(position));
     const QString shown = component.code();
-    fuzz::check(shown.contains(kInserted.chopped(1)), "the inserted block shows in the code");
+    fuzz::check(position >= 0 && position <= shown.size(), "the insertion lands within the code",
+                QString::number(position));
+    fuzz::check(QStringView(shown).sliced(position).startsWith(kInserted.chopped(1)),
+                "the inserted block shows in the code where the insertion says",
+                QString::number(position));
     const std::optional<QByteArray> saved = component.fileBytes(&reason);
     fuzz::check(saved.has_value(), "plain ASCII can be saved in any component's encoding", reason);
     checkOneBlockAdded(bytes, *saved);
+    checkFileLine(*saved, component.fileLine(position));
 
     vbsource::SourceComponent reopened(vbsource::ComponentKind::Module, QStringLiteral("Fuzz.bas"));
     reopened.setFileBytes(*saved);

@@ -23,11 +23,6 @@ public:
 
     static Result open(const QString &path);
 
-    // The path of `relativePath` under `folder`; a file or folder whose name differs in case
-    // only is taken when the exact name does not exist, as the project may come from a system
-    // whose names ignore case.
-    static QString resolve(const QString &folder, const QString &relativePath);
-
 private:
     static Result openProjectFile(const QString &path);
     static Result openFolder(const QString &path);

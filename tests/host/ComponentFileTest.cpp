@@ -207,6 +207,11 @@ INSTANTIATE_TEST_SUITE_P(
         UnencodableCase{"Windows1252File", "Dim a ' \xE9\r\n", QStringLiteral("' \u4E2D\n"),
                         QStringLiteral("line 2 holds the character '\u4E2D' (U+4E2D), which the "
                                        "file's encoding Windows-1252 cannot represent")},
+        // Counted as an editor of the file counts: the header's lines too.
+        UnencodableCase{"FileWithAHeader", "Attribute VB_Name = \"A\"\r\nDim a ' \xE9\r\n",
+                        QStringLiteral("' \u4E2D\n"),
+                        QStringLiteral("line 3 holds the character '\u4E2D' (U+4E2D), which the "
+                                       "file's encoding Windows-1252 cannot represent")},
         UnencodableCase{"AsciiFile", "Option Explicit\r\n",
                         QStringLiteral("Dim s\n' \u00E9 \u0100\n"),
                         QStringLiteral("line 3 holds the character '\u0100' (U+0100), which the "

@@ -1,6 +1,6 @@
 #include "host/project/ProjectLoader.h"
 #include "HostTestFiles.h"
-#include "host/project/VbpFile.h"
+#include "platform/ide/source/VbpFile.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -12,6 +12,7 @@ namespace tw::host {
 namespace {
 
 using tw::test::writeFile;
+using vbsource::VbpFile;
 
 QStringList names(const Project &project)
 {

@@ -17,6 +17,7 @@ struct RoadCase
     const char *code;
     // What is typed into box n (0-7 parameters, 8 the module name); nothing: left as it is.
     std::array<std::optional<QString>, 9> typed;
+    const char *lineEnd; // that the command line ends the text with: the template's own
 };
 
 CodeBlock roadBlock(const char *code)
@@ -55,13 +56,15 @@ protected:
 TEST_F(FillRoad, TheCommandLineAndTheDialogMakeTheSameTextAndRow)
 {
     const RoadCase cases[] = {
-        {"remembered values only", "Dim <#1#> As <#3#> ' <#9#> <#5#>\r\n@x", {}},
+        {"remembered values only", "Dim <#1#> As <#3#> ' <#9#> <#5#>\r\n@x", {}, "\r\n"},
         {"typed, emptied and the module name",
          "' <#9#>\r\nProperty Get <#1#>() As <#3#>\r\n@<#1#> = m<#1#>\r\nEnd Property",
-         {QStringLiteral("Total"), {}, QString(), {}, {}, {}, {}, {}, QStringLiteral("clsOrder")}},
+         {QStringLiteral("Total"), {}, QString(), {}, {}, {}, {}, {}, QStringLiteral("clsOrder")},
+         "\r\n"},
         {"a value with its own marks",
          "<#1#>@|<#3#>",
-         {QStringLiteral("a@b <#3#>"), {}, QStringLiteral("@x"), {}, {}, {}, {}, {}, {}}},
+         {QStringLiteral("a@b <#3#>"), {}, QStringLiteral("@x"), {}, {}, {}, {}, {}, {}},
+         "\n"},
     };
     for (const RoadCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,7 +97,7 @@ TEST_F(FillRoad, TheCommandLineAndTheDialogMakeTheSameTextAndRow)
         const snip::Outcome filled = snip::run(arguments);
         ASSERT_EQ(filled.status, 0) << filled.err.toStdString();
 
-        EXPECT_EQ(filled.out, clipboard.GetText() + u'\n');
+        EXPECT_EQ(filled.out, clipboard.GetText() + QString::fromLatin1(c.lineEnd));
         EXPECT_EQ(row(viaCommand), row(viaDialog));
     }
 }

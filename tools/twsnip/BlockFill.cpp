@@ -1,17 +1,21 @@
 #include "tools/twsnip/BlockFill.h"
 
+#include "tools/twsnip/CommandLine.h"
+
 #include "data/CodeBlocksTable.h"
 #include "insert/CodeInsertion.h"
 #include "insert/ParameterRows.h"
 #include "platform/database/BoundField.h"
 #include "platform/database/DataControlModel.h"
 #include "platform/database/Recordset.h"
+#include "platform/database/Transaction.h"
 #include "platform/runtime/ErrorPrompt.h"
 #include "platform/runtime/PlatformError.h"
 
 #include <QFileInfo>
 
 #include <array>
+#include <optional>
 
 namespace tw::snip {
 
@@ -73,7 +77,7 @@ QString blockLabel(const CodeBlock &block)
 }
 
 QString fillBlock(const QString &libraryPath, const CodeBlock &block, const FillValues &values,
-                  bool remember)
+                  bool remember, const std::function<void(const QString &)> &use)
 {
     // The boxes outlive the data control they are bound to.
     std::array<dao::BoundField, CodeBlock::ParameterCount> boxes;
@@ -102,13 +106,27 @@ QString fillBlock(const QString &libraryPath, const CodeBlock &block, const Fill
     data.refresh(); // the row read again, now with its boxes
     const std::shared_ptr<dao::Recordset> row = data.recordset();
 
-    for (const auto &[key, value] : values.parameters)
-        boxes[parameterIndex(block, names, key)].setText(value);
+    std::array<std::optional<QString>, CodeBlock::ParameterCount> given;
+    for (const auto &[key, value] : values.parameters) {
+        const std::size_t index = parameterIndex(block, names, key);
+        const QString setting = key + u'=' + value;
+        if (given[index])
+            throw UsageError{QStringLiteral("--set gives parameter %1 '%2' twice: '%3' and '%4'")
+                                 .arg(index + 1)
+                                 .arg(*names[index], *given[index], setting)};
+        given[index] = setting;
+        boxes[index].setText(value);
+    }
     if (values.moduleName)
         moduleBox.setText(*values.moduleName);
 
-    if (remember)
+    // The values are remembered only once the text has been used: a fill that fails changes
+    // nothing.
+    std::optional<dao::Transaction> saving;
+    if (remember) {
+        saving.emplace(*data.database());
         data.updateRecord();
+    }
     const QString code = row->Collect(CodeBlocksTable::code()).joinText();
     if (code.isEmpty())
         throw blockError(block, QStringLiteral("its template is empty: there is nothing to fill"));
@@ -121,14 +139,20 @@ QString fillBlock(const QString &libraryPath, const CodeBlock &block, const Fill
         if (moduleBox.dataChanged())
             filling[8] = moduleBox.boundValue();
     }
+    QString text;
     try {
-        return CodeInsertion::processedText(code, filling);
+        text = CodeInsertion::processedText(code, filling);
     } catch (const PlatformError &error) {
         throw PlatformError(error.number(), QStringLiteral("%1: Err: %2 - %3")
                                                 .arg(blockLabel(block))
                                                 .arg(error.number())
                                                 .arg(error.description()));
     }
+    if (use)
+        use(text);
+    if (saving)
+        saving->commit();
+    return text;
 }
 
 } // namespace tw::snip

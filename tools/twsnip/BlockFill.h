@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -22,11 +23,13 @@ struct FillValues
 // control on the block's row, a box bound for every parameter the row declares and for the
 // module name, the given values typed into theirs, saved into the row (unless `remember` is
 // false, when they are used for this text alone), the template filled from the row's values
-// and expanded as the insertion expands it. Raises a PlatformError naming the block: a
-// parameter it does not ask for, an empty template (the dialog would insert nothing), and the
-// template's errors with the dialog's numbers and texts ("Err: 13 - Type mismatch").
+// and expanded as the insertion expands it. `use` (when given) is called with the text before
+// the values are saved for good: when it raises, as when anything else fails, the row stays as
+// it was. Raises a PlatformError naming the block: a parameter it does not ask for, an empty
+// template (the dialog would insert nothing), and the template's errors with the dialog's
+// numbers and texts ("Err: 13 - Type mismatch"); a UsageError for a parameter given twice.
 QString fillBlock(const QString &libraryPath, const CodeBlock &block, const FillValues &values,
-                  bool remember);
+                  bool remember, const std::function<void(const QString &)> &use = {});
 
 // How a message names a block: its id and description.
 QString blockLabel(const CodeBlock &block);

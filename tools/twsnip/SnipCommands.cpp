@@ -51,12 +51,13 @@ const Command kCommands[] = {
      "fill a block in and print it, or insert it into a file",
      "Fills the block's template as the parameters dialog does: <#n#> becomes parameter n's\n"
      "value, <#9#> the module name, every \"@\" a tab, and tabs are expanded to stops four\n"
-     "characters apart. A parameter is named by its number or its name; one not given has the\n"
-     "value last used for it. The values given are remembered in the library for the next fill\n"
-     "and the dialog, as the dialog remembers them (an empty value empties it), unless\n"
-     "--no-remember is given. Prints the text, or with --insert inserts it after the\n"
-     "declarations section of a .bas, .cls or .frm file, keeping every other byte of the file.\n"
-     "A template error has the dialog's number and text.\n",
+     "characters apart. A parameter is named by its number or its name, and given once; one not\n"
+     "given has the value last used for it. The values given are remembered in the library for\n"
+     "the next fill and the dialog, as the dialog remembers them (an empty value empties it),\n"
+     "unless --no-remember is given. Prints the text, or with --insert inserts it after the\n"
+     "declarations section of a component file (.bas, .cls, .frm, .ctl, .pag, .dob, .dsr),\n"
+     "keeping every other byte of the file; when the command fails, neither the file nor the\n"
+     "library changes. A template error has the dialog's number and text.\n",
      {{QStringLiteral("--no-remember")},
       {QStringLiteral("--module"), QStringLiteral("--insert")},
       {QStringLiteral("--set")}},
@@ -168,6 +169,8 @@ Outcome withLibrary(const Invocation &run, const std::function<Outcome(SnipLibra
     try {
         SnipLibrary library(libraryPath(run.libraryFolder));
         return work(library);
+    } catch (const UsageError &) {
+        throw; // said as bad usage
     } catch (...) {
         return failed(caughtError().description());
     }

@@ -101,6 +101,13 @@ std::optional<TextEncoding> SourceCodec::toldEncoding(QByteArrayView bytes)
     return detect(bytes);
 }
 
+std::optional<TextEncoding> SourceCodec::fileEncoding(QByteArrayView bytes)
+{
+    if (bytes.startsWith(utf8Bom()))
+        return TextEncoding::Utf8;
+    return toldEncoding(bytes);
+}
+
 QString SourceCodec::decode(QByteArrayView bytes, TextEncoding encoding)
 {
     if (encoding == TextEncoding::Utf8) {

@@ -25,6 +25,8 @@ public:
     // The encoding that the bytes show: std::nullopt for plain ASCII, which reads the same in
     // both, else detect().
     static std::optional<TextEncoding> toldEncoding(QByteArrayView bytes);
+    // The encoding a whole file shows: UTF-8 after a byte order mark, else toldEncoding().
+    static std::optional<TextEncoding> fileEncoding(QByteArrayView bytes);
     // Every byte sequence decodes, and encoding gives the same bytes back: for Windows-1252 the
     // five unassigned bytes stand for the control characters of the same number; in UTF-8 a
     // byte that starts no valid sequence stands for U+DC80 to U+DCFF (its value + U+DC00).

@@ -10,6 +10,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace tw::vbsource {
 
 SourceComponent::SourceComponent(ComponentKind kind, QString filePath, QString name)
@@ -48,8 +50,7 @@ void SourceComponent::setFileBytes(const QByteArray &bytes)
     m_prefix = bytes.first(bom + header);
     m_codeBytes = bytes.sliced(bom + header);
     m_headerName = ComponentHeader::componentName(body.first(header));
-    const std::optional<TextEncoding> told =
-        bom ? TextEncoding::Utf8 : SourceCodec::toldEncoding(bytes);
+    const std::optional<TextEncoding> told = SourceCodec::fileEncoding(bytes);
     m_encodingKnown = told.has_value();
     m_encoding = told.value_or(TextEncoding::Windows1252);
     m_lineEnd = SourceCodec::detectLineEnd(bytes);
@@ -107,10 +108,13 @@ qsizetype SourceComponent::insertAfterDeclarations(const QString &text)
     const qsizetype position = DeclarationsSection::end(lines);
     // New text is written as the window shows it: each of its line breaks a line end.
     QString inserted = CodeLines::editorText(text);
-    if (position == lines.size() && !lines.isEmpty() && !lines.endsWith(QLatin1Char('\n')))
+    qsizetype textStart = position;
+    if (position == lines.size() && !lines.isEmpty() && !lines.endsWith(QLatin1Char('\n'))) {
         inserted.prepend(QLatin1Char('\n'));
-    else if (position < lines.size() && !inserted.endsWith(QLatin1Char('\n')))
+        ++textStart;
+    } else if (position < lines.size() && !inserted.endsWith(QLatin1Char('\n'))) {
         inserted.append(QLatin1Char('\n'));
+    }
 
     m_fileText.insert(CodeLines::filePosition(m_fileText, position),
                       SourceCodec::toFileLineEnds(inserted, m_lineEnd));
@@ -120,7 +124,33 @@ qsizetype SourceComponent::insertAfterDeclarations(const QString &text)
     cursor.insertText(inserted);
     cursor.endEditBlock();
     m_document->setModified(true);
-    return position;
+    return textStart;
+}
+
+int SourceComponent::fileLine(qsizetype position) const
+{
+    return fileLine(CodeLines::merge(m_fileText, code(), fileLineEnd()), position);
+}
+
+int SourceComponent::fileLine(QStringView fileText, qsizetype position) const
+{
+    // The header's lines: a last one without a line end gets one when code follows it.
+    const qsizetype bom = m_prefix.startsWith(SourceCodec::utf8Bom()) ? 3 : 0;
+    const QByteArrayView header = QByteArrayView(m_prefix).sliced(bom);
+    qsizetype headerLines = 0;
+    for (qsizetype i = 0; i < header.size(); ++i) {
+        const bool lineEnd =
+            header[i] == '\n' ||
+            (header[i] == '\r' && (i + 1 == header.size() || header[i + 1] != '\n'));
+        if (lineEnd)
+            ++headerLines;
+    }
+    if (!header.isEmpty() && !header.endsWith('\n') && !header.endsWith('\r') &&
+        !fileText.isEmpty())
+        ++headerLines;
+    // Position for position, the file's text with "\n" for its line ends is the code.
+    const QString lines = SourceCodec::toEditorLineEnds(fileText.toString());
+    return int(headerLines + lines.first(std::min(position, lines.size())).count(u'\n') + 1);
 }
 
 std::optional<QByteArray> SourceComponent::fileBytes(QString *reason) const
@@ -137,13 +167,13 @@ std::optional<SourceComponent::FileParts> SourceComponent::fileParts(SaveResult 
     const QString current = code();
     if (current == m_loadedCode)
         return FileParts{m_prefix, m_codeBytes};
-    const std::optional<QByteArray> encoded =
-        SourceCodec::encode(CodeLines::merge(m_fileText, current, fileLineEnd()), m_encoding);
+    const QString fileText = CodeLines::merge(m_fileText, current, fileLineEnd());
+    const std::optional<QByteArray> encoded = SourceCodec::encode(fileText, m_encoding);
     if (!encoded) {
         if (refusal)
             *refusal = SaveResult::Unencodable;
         if (reason)
-            *reason = unencodableReason(current);
+            *reason = unencodableReason(current, fileText);
         return std::nullopt;
     }
     FileParts parts{m_prefix, *encoded};
@@ -177,7 +207,7 @@ QString SourceComponent::headerReason(QByteArrayView header)
                           "before it");
 }
 
-QString SourceComponent::unencodableReason(const QString &code) const
+QString SourceComponent::unencodableReason(const QString &code, const QString &fileText) const
 {
     for (qsizetype i = 0; i < code.size(); ++i) {
         const qsizetype size =
@@ -189,7 +219,7 @@ QString SourceComponent::unencodableReason(const QString &code) const
                                              : char32_t(code[i].unicode());
             return QStringLiteral("line %1 holds the character '%2' (U+%3), which the file's "
                                   "encoding %4 cannot represent")
-                .arg(code.first(i).count(QLatin1Char('\n')) + 1)
+                .arg(fileLine(fileText, i))
                 .arg(character)
                 .arg(QString::number(uint(point), 16).toUpper().rightJustified(4, QLatin1Char('0')))
                 .arg(SourceCodec::encodingName(m_encoding));
@@ -200,6 +230,13 @@ QString SourceComponent::unencodableReason(const QString &code) const
         .arg(SourceCodec::encodingName(m_encoding));
 }
 
+bool SourceComponent::isReadOnly() const
+{
+    // Checked by hand: a replacing save would otherwise overwrite a file the user protected.
+    const QFileInfo info(m_filePath);
+    return info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner));
+}
+
 SourceComponent::SaveResult SourceComponent::save(QString *reason)
 {
     SaveResult refusal = SaveResult::Failed;
@@ -208,9 +245,7 @@ SourceComponent::SaveResult SourceComponent::save(QString *reason)
         return refusal;
     const QByteArray bytes = parts->prefix + parts->code;
 
-    const QFileInfo info(m_filePath);
-    // Checked by hand: a replacing save would otherwise overwrite a file the user protected.
-    if (info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner))) {
+    if (isReadOnly()) {
         if (reason)
             *reason = QStringLiteral("the file is read-only");
         return SaveResult::ReadOnly;

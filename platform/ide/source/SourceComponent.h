@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ide/source/ComponentKind.h"
 #include "platform/ide/source/SourceCodec.h"
 
 #include <QByteArray>
@@ -11,8 +12,6 @@
 class QTextDocument;
 
 namespace tw::vbsource {
-
-enum class ComponentKind { Module, Class, Form, UserControl, PropertyPage, UserDocument, Designer };
 
 // One component of a project: its file, the header that precedes the code (kept as bytes and
 // written back untouched) and the code, held in a text document that the code window edits.
@@ -53,15 +52,22 @@ public:
     bool isModified() const;
 
     // Inserts `text` after the declarations section, as one undoable edit; the component counts
-    // as changed. Returns where the text went. The text's line breaks (any of CodeLines') are
+    // as changed. Returns where the text begins in code() (after the line end put before it at
+    // the end of a last line that had none). The text's line breaks (any of CodeLines') are
     // written with the file's usual line end.
     qsizetype insertAfterDeclarations(const QString &text);
+
+    // The line of the file (from 1, the header's lines counted) that holds `position` of
+    // code() once saved, as an editor of the file counts lines: at CR LF, LF and CR only.
+    int fileLine(qsizetype position) const;
 
     // What a save writes: the lines of the code that were not edited exactly as read, the
     // edited ones with the file's usual line end; std::nullopt (with the reason) when the code
     // holds a character that the file's encoding cannot represent, or would be read back as
     // part of the header.
     std::optional<QByteArray> fileBytes(QString *reason = nullptr) const;
+    // Whether the file is protected from writing, so that a save would be refused.
+    bool isReadOnly() const;
     // Writes the file (atomically where the folder allows). On any failure the file and the
     // code stay as they were and `reason` says why.
     SaveResult save(QString *reason = nullptr);
@@ -78,7 +84,8 @@ private:
     std::optional<FileParts> fileParts(SaveResult *refusal, QString *reason) const;
     static QString headerReason(QByteArrayView header);
     QString fileLineEnd() const;
-    QString unencodableReason(const QString &code) const;
+    int fileLine(QStringView fileText, qsizetype position) const;
+    QString unencodableReason(const QString &code, const QString &fileText) const;
 
     ComponentKind m_kind;
     QString m_filePath;

@@ -1,27 +1,30 @@
-#include "host/project/VbpFile.h"
+#include "platform/ide/source/VbpFile.h"
 
 #include "platform/ide/source/SourceCodec.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <optional>
 
-namespace tw::host {
+namespace tw::vbsource {
 
 namespace {
 
-std::optional<vbsource::ComponentKind> kindOf(QStringView key)
+std::optional<ComponentKind> kindOf(QStringView key)
 {
     static constexpr struct
     {
         QStringView key;
-        vbsource::ComponentKind kind;
+        ComponentKind kind;
     } kKinds[] = {
-        {u"Form", vbsource::ComponentKind::Form},
-        {u"Module", vbsource::ComponentKind::Module},
-        {u"Class", vbsource::ComponentKind::Class},
-        {u"UserControl", vbsource::ComponentKind::UserControl},
-        {u"PropertyPage", vbsource::ComponentKind::PropertyPage},
-        {u"UserDocument", vbsource::ComponentKind::UserDocument},
-        {u"Designer", vbsource::ComponentKind::Designer},
+        {u"Form", ComponentKind::Form},
+        {u"Module", ComponentKind::Module},
+        {u"Class", ComponentKind::Class},
+        {u"UserControl", ComponentKind::UserControl},
+        {u"PropertyPage", ComponentKind::PropertyPage},
+        {u"UserDocument", ComponentKind::UserDocument},
+        {u"Designer", ComponentKind::Designer},
     };
     for (const auto &entry : kKinds) {
         if (key.compare(entry.key, Qt::CaseInsensitive) == 0)
@@ -43,8 +46,7 @@ QString unquoted(QString text)
 VbpFile VbpFile::parse(const QByteArray &bytes)
 {
     VbpFile file;
-    const QString text =
-        vbsource::SourceCodec::toEditorLineEnds(vbsource::SourceCodec::decodeFile(bytes));
+    const QString text = SourceCodec::toEditorLineEnds(SourceCodec::decodeFile(bytes));
     for (const QStringView line : QStringView(text).split(u'\n')) {
         const qsizetype eq = line.indexOf(u'=');
         if (eq <= 0)
@@ -55,7 +57,7 @@ VbpFile VbpFile::parse(const QByteArray &bytes)
             file.m_name = unquoted(value);
             continue;
         }
-        const std::optional<vbsource::ComponentKind> kind = kindOf(key);
+        const std::optional<ComponentKind> kind = kindOf(key);
         if (!kind || value.isEmpty())
             continue;
         Entry entry{*kind, {}, value};
@@ -71,4 +73,25 @@ VbpFile VbpFile::parse(const QByteArray &bytes)
     return file;
 }
 
-} // namespace tw::host
+QString VbpFile::resolve(const QString &folder, const QString &relativePath)
+{
+    QString current = folder;
+    const QStringList parts = relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        QString next = QDir(current).filePath(part);
+        if (!QFileInfo::exists(next)) {
+            const QStringList entries = QDir(current).entryList(
+                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+            for (const QString &entry : entries) {
+                if (entry.compare(part, Qt::CaseInsensitive) == 0) {
+                    next = QDir(current).filePath(entry);
+                    break;
+                }
+            }
+        }
+        current = next;
+    }
+    return current;
+}
+
+} // namespace tw::vbsource

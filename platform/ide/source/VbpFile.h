@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/ide/source/SourceComponent.h"
+#include "platform/ide/source/ComponentKind.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <vector>
 
-namespace tw::host {
+namespace tw::vbsource {
 
 // A Visual Basic project file (.vbp): "Key=value" lines, of which Form=, Module=, Class=,
 // UserControl=, PropertyPage=, UserDocument= and Designer= name the components
@@ -18,12 +18,17 @@ class VbpFile
 public:
     struct Entry
     {
-        vbsource::ComponentKind kind;
+        ComponentKind kind;
         QString name;         // empty when the line gives none
         QString relativePath; // with "/" separators
     };
 
     static VbpFile parse(const QByteArray &bytes);
+
+    // The path of `relativePath` under `folder`; a file or folder whose name differs in case
+    // only is taken when the exact name does not exist, as the project may come from a system
+    // whose names ignore case.
+    static QString resolve(const QString &folder, const QString &relativePath);
 
     const std::vector<Entry> &components() const { return m_components; }
     // The project's Name= value (without quotes); empty when there is none.
@@ -34,4 +39,4 @@ private:
     QString m_name;
 };
 
-} // namespace tw::host
+} // namespace tw::vbsource
