@@ -231,29 +231,39 @@ void Recordset::updateRow()
     rows.forget();
 }
 
+struct Recordset::PreparedInsert
+{
+    std::vector<std::size_t> fields; // the fields it sets, by position
+    QSqlQuery query;
+};
+
 void Recordset::insertRow()
 {
     RowStore &rows = store();
-    QStringList names;
-    QStringList marks;
-    QVariantList values;
+    std::vector<std::size_t> fields;
     for (std::size_t i = 0; i < m_pending.size(); ++i) {
-        if (m_pending[i]) {
-            names << quotedName(rows.fields()[i].name);
-            marks << QStringLiteral("?");
-            values << *m_pending[i];
-        }
+        if (m_pending[i])
+            fields.push_back(i);
     }
-    const QString table = quotedName(rows.table());
-    QSqlQuery query = m_connection->prepare(
-        names.isEmpty()
-            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(table, names.join(QLatin1String(", ")), marks.join(QLatin1String(", "))));
-    for (const QVariant &value : values)
-        query.addBindValue(value);
+    if (!m_insert || m_insert->fields != fields) {
+        QStringList names;
+        for (const std::size_t i : fields)
+            names << quotedName(rows.fields()[i].name);
+        const QString table = quotedName(rows.table());
+        const QString sql =
+            names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(table, names.join(QLatin1String(", ")),
+                                       QStringList(names.size(), QStringLiteral("?"))
+                                           .join(QLatin1String(", ")));
+        m_insert = std::make_unique<PreparedInsert>(fields, m_connection->prepare(sql));
+    }
+    QSqlQuery &query = m_insert->query;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        query.bindValue(int(i), *m_pending[fields[i]]);
     m_connection->write(query);
     rows.append(query.lastInsertId().toLongLong());
+    query.finish();
 }
 
 void Recordset::rereadCurrent()
@@ -269,6 +279,7 @@ void Recordset::Close()
     if (!m_observer && m_editMode != EditMode::None)
         Update();
     CancelUpdate();
+    m_insert.reset();
     m_store.reset();
     m_connection.reset();
     m_observer = nullptr;

@@ -84,6 +84,10 @@ private:
     int m_editMode = 0;
     std::vector<std::optional<QVariant>> m_pending; // per field: the value to save
     RecordsetObserver *m_observer = nullptr;
+    // The last INSERT, kept prepared: an import adds many rows with the same fields. Declared
+    // after the connection so that it goes first.
+    struct PreparedInsert;
+    std::unique_ptr<PreparedInsert> m_insert;
 };
 
 } // namespace tw::dao
