@@ -24,6 +24,15 @@ public:
     // Told, later and from the event loop, when an add-in of this factory's has ended on its
     // own.
     void setEndedHandler(std::function<void()> handler) { m_ended = std::move(handler); }
+    // Whether the add-in behind `object` was given up because it stopped answering.
+    virtual bool wasGivenUp(const DispatchObject &) const { return false; }
+    // Asked while a call into the add-in `progId` goes unanswered and the add-in answers nothing
+    // else either: true to wait on, false to give it up (the call fails, the add-in is told
+    // ended).
+    void setUnansweredHandler(std::function<bool(const QString &progId)> handler)
+    {
+        m_unanswered = std::move(handler);
+    }
 
 protected:
     AddinFactory() = default;
@@ -35,9 +44,11 @@ protected:
         if (m_ended)
             m_ended();
     }
+    bool keepWaiting(const QString &progId) const { return !m_unanswered || m_unanswered(progId); }
 
 private:
     std::function<void()> m_ended;
+    std::function<bool(const QString &progId)> m_unanswered;
 };
 
 } // namespace tw::host

@@ -8,11 +8,16 @@
 #include "platform/runtime/Logging.h"
 #include "platform/runtime/MessageBox.h"
 
+#include <QTimer>
+
 #include <algorithm>
+#include <chrono>
 
 namespace tw::host {
 
 namespace {
+
+constexpr std::chrono::milliseconds kDropRetry(20);
 
 QString errorText(const PlatformError &e)
 {
@@ -49,16 +54,37 @@ AddinManager::AddinManager(AddinFactory &factory, MessageBox &messages,
     : m_factory(factory), m_messages(messages), m_application(std::move(application))
 {
     m_factory.setEndedHandler([this] { dropEnded(); });
+    m_factory.setUnansweredHandler([this](const QString &progId) {
+        return m_messages.show(QStringLiteral("The add-in '%1' is not answering.\r\n"
+                                              "Do you want to wait for it? Choose No to unload it.")
+                                   .arg(progId),
+                               MsgStyle::YesNo + MsgStyle::Question,
+                               ideTitle()) == MsgAnswer::Yes;
+    });
 }
 
 AddinManager::~AddinManager()
 {
     m_factory.setEndedHandler(nullptr);
+    m_factory.setUnansweredHandler(nullptr);
     unloadAll();
 }
 
 void AddinManager::dropEnded()
 {
+    // The click that met the add-in's end may still run (its error box's event loop brought us
+    // here): the menu it was chosen from must outlive it, and the menu deletes its submenu only
+    // once control is back in the loop that deleted it.
+    if (m_application->commandRunning()) {
+        if (!m_dropDeferred) {
+            m_dropDeferred = true;
+            QTimer::singleShot(kDropRetry, &m_deferred, [this] {
+                m_dropDeferred = false;
+                dropEnded();
+            });
+        }
+        return;
+    }
     for (auto it = m_loaded.begin(); it != m_loaded.end();) {
         if (m_factory.isRunning(*it->object)) {
             ++it;
@@ -66,11 +92,15 @@ void AddinManager::dropEnded()
         }
         Loaded addin = std::move(*it);
         it = m_loaded.erase(it);
+        const bool givenUp = m_factory.wasGivenUp(*addin.object);
         addin.object.reset();
         m_application->addInItems()->removeRemaining(addin.menuItems);
-        report(QStringLiteral("The add-in '%1' has ended unexpectedly and was unloaded; load it "
-                              "again with the Add-In Manager.")
-                   .arg(addin.progId));
+        report(givenUp ? QStringLiteral("The add-in '%1' stopped answering and was unloaded; load "
+                                        "it again with the Add-In Manager.")
+                             .arg(addin.progId)
+                       : QStringLiteral("The add-in '%1' has ended unexpectedly and was unloaded; "
+                                        "load it again with the Add-In Manager.")
+                             .arg(addin.progId));
         it = m_loaded.begin(); // the message box ran the event loop
     }
 }

@@ -3,6 +3,7 @@
 #include "platform/automation/Dispatch.h"
 #include "platform/ide/VbIde.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -57,7 +58,8 @@ public:
     // Loads the add-ins whose VB.INI value is 1.
     void loadStartupAddins();
     void unloadAll();
-    // Unloads, without calling them, the add-ins whose process has ended, and tells the user.
+    // Unloads, without calling them, the add-ins whose process has ended, and tells the user;
+    // while a menu command runs, only once it has returned.
     void dropEnded();
 
 private:
@@ -77,6 +79,9 @@ private:
     MessageBox &m_messages;
     std::shared_ptr<IdeApplication> m_application;
     std::vector<Loaded> m_loaded;
+    // Carries the deferred dropEnded(): it ends with the manager.
+    QObject m_deferred;
+    bool m_dropDeferred = false;
 };
 
 } // namespace tw::host

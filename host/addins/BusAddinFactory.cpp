@@ -19,6 +19,15 @@ BusAddinFactory::BusAddinFactory(const QDBusConnection &connection)
     QObject::connect(
         m_bus.get(), &AutomationBus::peerVanished, m_bus.get(),
         [this](const QString &peer) { reportEnded(peer); }, Qt::QueuedConnection);
+    setPatience(std::chrono::seconds(5));
+}
+
+void BusAddinFactory::setPatience(std::chrono::milliseconds patience)
+{
+    m_bus->setPatience(patience, [this](const QString &peer) {
+        const auto found = m_progIds.find(peer);
+        return keepWaiting(found == m_progIds.end() ? peer : found->second);
+    });
 }
 
 // After the call that was waiting for the add-in has ended with its own error, so that the user
@@ -49,13 +58,22 @@ std::shared_ptr<DispatchObject> BusAddinFactory::create(const QString &progId)
             qCWarning(lcAddin) << "the bus kept its activation environment:" << refused;
         m_environmentSent = true;
     }
-    return m_bus->create(progId);
+    auto object = m_bus->create(progId);
+    if (const auto *remote = dynamic_cast<const RemoteObject *>(object.get()))
+        m_progIds[remote->address().busName] = progId;
+    return object;
 }
 
 bool BusAddinFactory::isRunning(const DispatchObject &object) const
 {
     const auto *remote = dynamic_cast<const RemoteObject *>(&object);
     return !remote || !m_bus->hasLeft(remote->address().busName);
+}
+
+bool BusAddinFactory::wasGivenUp(const DispatchObject &object) const
+{
+    const auto *remote = dynamic_cast<const RemoteObject *>(&object);
+    return remote && m_bus->wasGivenUp(remote->address().busName);
 }
 
 } // namespace tw::host

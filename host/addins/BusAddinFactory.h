@@ -4,6 +4,8 @@
 
 #include <QDBusConnection>
 
+#include <chrono>
+#include <map>
 #include <memory>
 
 namespace tw {
@@ -23,6 +25,10 @@ public:
 
     std::shared_ptr<DispatchObject> create(const QString &progId) override;
     bool isRunning(const DispatchObject &object) const override;
+    bool wasGivenUp(const DispatchObject &object) const override;
+    // How long a call into an add-in waits before the add-in is pinged, and asked about when
+    // it does not answer (5 seconds unless set).
+    void setPatience(std::chrono::milliseconds patience);
 
     AutomationBus &bus() { return *m_bus; }
 
@@ -32,6 +38,7 @@ private:
     QDBusConnection m_connection;
     std::unique_ptr<AutomationBus> m_bus;
     bool m_environmentSent = false;
+    std::map<QString, QString> m_progIds; // by the unique name of the add-in's process
 };
 
 } // namespace tw::host

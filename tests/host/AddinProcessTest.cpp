@@ -7,10 +7,13 @@
 #include "host/ui/IdeMainWindow.h"
 #include "platform/automation/dbus/ActivationEnvironment.h"
 #include "platform/automation/dbus/AutomationBus.h"
+#include "platform/automation/dbus/RemoteObject.h"
+#include "platform/automation/dbus/WireVariant.h"
 #include "platform/automation/dbus/TypeLibraryXml.h"
 #include "platform/profile/PrivateProfile.h"
 #include "platform/profile/SettingsStore.h"
 #include "platform/runtime/MessageBox.h"
+#include "support/CaseName.h"
 #include "support/DatabaseFixtures.h"
 #include "support/ErrorMatchers.h"
 #include "support/ProcessRuns.h"
@@ -21,13 +24,16 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QFile>
+#include <QEventLoop>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QTimer>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <sys/types.h>
 
@@ -256,6 +262,176 @@ TEST_F(AddinProcess, TheAddinKilledDuringACallLeavesTheIdeUsable)
     manager().unload(kProgId);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !test::processRuns(again); }, 20000));
 }
+
+// One call carrying 70 MB of text, sent as any client may send it: the server refuses it with
+// the limit named and goes on answering everyone (before, after one message of 63 MiB or more its
+// connection never read again: no ping, no call, and every CreateObject for its names hung).
+TEST_F(AddinProcess, TheServerRefusesAnOversizedCallAndGoesOnAnswering)
+{
+    ASSERT_TRUE(registered);
+    const QString progId = QStringLiteral("twSnipvault32.QIexChange");
+    const auto ex = std::dynamic_pointer_cast<RemoteObject>(factory->bus().create(progId));
+    ASSERT_TRUE(ex);
+    const ObjectAddress address = ex->address();
+    const qint64 pid = QDBusConnection::sessionBus().interface()->servicePid(progId).value();
+
+    const auto wire = [](const QString &text) {
+        return toWire(Variant(text), [](const ObjectRef &) -> ObjectAddress {
+                   throw PlatformError(Err::TypeMismatch);
+               })
+            .toArgument();
+    };
+    QDBusMessage big = QDBusMessage::createMethodCall(address.busName, address.path, progId,
+                                                      QStringLiteral("setSlot"));
+    big.setAutoStartService(false);
+    big.setArguments({wire(QStringLiteral("big")), wire(QString(70000000, u'x'))});
+    const QDBusMessage refused = QDBusConnection::sessionBus().call(big, QDBus::Block, 120000);
+    EXPECT_EQ(refused.errorName(), QStringLiteral("org.tarrowind.Snipvault.Error.Err5"));
+    EXPECT_EQ(refused.errorMessage(),
+              QStringLiteral("Invalid procedure call or argument (the call of "
+                             "twSnipvault32.QIexChange.setSlot carries 70000003 bytes of text; a "
+                             "call may carry at most 33554432 bytes, 32 MiB)"));
+
+    QDBusMessage ping = QDBusMessage::createMethodCall(
+        address.busName, QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Peer"),
+        QStringLiteral("Ping"));
+    ping.setAutoStartService(false);
+    const QDBusMessage pong = QDBusConnection::sessionBus().call(ping, QDBus::Block, 10000);
+    EXPECT_EQ(pong.type(), QDBusMessage::ReplyMessage) << pong.errorMessage().toStdString();
+    EXPECT_EQ(ex->get(QStringLiteral("Count")), Variant(std::int32_t(0)));
+    // The proxy refuses as much before sending.
+    EXPECT_EQ(test::errorNumberOf([&] {
+                  ex->call(QStringLiteral("setSlot"),
+                           {Variant(QStringLiteral("big")), Variant(QString(40000000, u'x'))});
+              }),
+              Err::InvalidCall);
+    // Another client is served by the same process.
+    const auto other = factory->bus().create(progId);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(QDBusConnection::sessionBus().interface()->servicePid(progId).value(), uint(pid));
+}
+
+// The add-in stopped (as a hung process is): the click's call waits with the IDE's event loop
+// running, and once the add-in has not answered a ping either the user is asked; waiting on asks
+// again later, and No unloads the add-in.
+TEST_F(AddinProcess, AnAddinThatStopsAnsweringIsOfferedForUnloading)
+{
+    ASSERT_TRUE(registered);
+    factory->setPatience(std::chrono::milliseconds(500));
+    ASSERT_TRUE(manager().load(kProgId)) << shownTexts().join(u'\n').toStdString();
+    const qint64 pid = serverPid();
+    ASSERT_TRUE(test::processRuns(pid));
+    const QString unique = QDBusConnection::sessionBus()
+                               .interface()
+                               ->serviceOwner(QStringLiteral("twSnipvault32.twSnip"))
+                               .value();
+    QAction *insertCode = line(kInsertCode);
+    ASSERT_NE(insertCode, nullptr);
+    ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
+
+    box.answer(MsgAnswer::Yes).answer(MsgAnswer::No);
+    bool loopRan = false;
+    QTimer::singleShot(100, [&] { loopRan = true; });
+    insertCode->trigger();
+    EXPECT_TRUE(loopRan);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box.shown().size() >= 4; }, 20000))
+        << shownTexts().join(u'\n').toStdString();
+    const QString question = QStringLiteral("The add-in 'twSnipvault32.twSnip' is not answering.\r\n"
+                                            "Do you want to wait for it? Choose No to unload it.");
+    EXPECT_EQ(shownTexts(),
+              (QStringList{
+                  question,
+                  question,
+                  QStringLiteral("The add-in command 'Insert Code...' ended with an error:\r\n"
+                                 "Error 462 - The remote server machine does not exist or is "
+                                 "unavailable (%1 stopped answering and was given up)")
+                      .arg(unique),
+                  QStringLiteral("The add-in 'twSnipvault32.twSnip' stopped answering and was "
+                                 "unloaded; load it again with the Add-In Manager."),
+              }));
+    EXPECT_EQ(box.shown()[0].style, MsgStyle::YesNo + MsgStyle::Question);
+    EXPECT_EQ(box.shown()[0].title, QStringLiteral("Snipvault IDE"));
+    EXPECT_TRUE(manager().loaded().isEmpty());
+    EXPECT_EQ(program->window().addInsMenuAction({kSubmenu}), nullptr);
+
+    ::kill(pid_t(pid), SIGKILL);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !test::processRuns(pid); }, 20000));
+}
+
+// Each box runs an event loop of its own for a while, as a real one does while the user reads it.
+void readForAWhile()
+{
+    QEventLoop reading;
+    QTimer::singleShot(300, &reading, &QEventLoop::quit);
+    reading.exec();
+}
+
+// The add-in killed while each of its commands runs, the command chosen in its submenu by
+// keyboard as a user does: the click shows its error, and only once the click has returned is
+// the add-in unloaded and its submenu deleted (before, the submenu was deleted under the menu's
+// own key handling, still on the stack).
+class AddinKilledInACommand : public AddinProcess, public testing::WithParamInterface<QString>
+{};
+
+TEST_P(AddinKilledInACommand, TheSubmenuGoesOnlyAfterTheClickHasReturned)
+{
+    ASSERT_TRUE(registered);
+    ASSERT_TRUE(manager().load(kProgId)) << shownTexts().join(u'\n').toStdString();
+    const qint64 pid = serverPid();
+    ASSERT_TRUE(test::processRuns(pid));
+    const QString unique = QDBusConnection::sessionBus()
+                               .interface()
+                               ->serviceOwner(QStringLiteral("twSnipvault32.twSnip"))
+                               .value();
+    const QAction *submenuAction = program->window().addInsMenuAction({kSubmenu});
+    ASSERT_NE(submenuAction, nullptr);
+    const QPointer<QMenu> submenu = submenuAction->menu();
+    ASSERT_FALSE(submenu.isNull());
+    QAction *command = line(GetParam());
+    ASSERT_NE(command, nullptr);
+
+    bool clickReturned = false;
+    std::vector<bool> submenuAfterBox;
+    std::vector<bool> clickReturnedAtBox;
+    box.onShow = [&](const ScriptedMessageBox::Shown &) {
+        clickReturnedAtBox.push_back(clickReturned);
+        readForAWhile();
+        submenuAfterBox.push_back(!submenu.isNull());
+    };
+    // The add-in shows the command's dialog (unseen here) and dies while it is open.
+    QTimer::singleShot(300, [&] { ::kill(pid_t(pid), SIGKILL); });
+    submenu->popup(QPoint(0, 0));
+    submenu->setActiveAction(command);
+    QTest::keyClick(submenu.data(), Qt::Key_Return);
+    clickReturned = true;
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box.shown().size() >= 2; }, 20000))
+        << shownTexts().join(u'\n').toStdString();
+    EXPECT_EQ(shownTexts(),
+              (QStringList{
+                  QStringLiteral("The add-in command '%1' ended with an error:\r\n"
+                                 "Error 462 - The remote server machine does not exist or is "
+                                 "unavailable (%2 has left the bus)")
+                      .arg(GetParam(), unique),
+                  QStringLiteral("The add-in 'twSnipvault32.twSnip' has ended unexpectedly and was "
+                                 "unloaded; load it again with the Add-In Manager."),
+              }));
+    EXPECT_EQ(clickReturnedAtBox, (std::vector<bool>{false, true}));
+    ASSERT_FALSE(submenuAfterBox.empty());
+    EXPECT_TRUE(submenuAfterBox.front()) << "the submenu was deleted under the click";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return submenu.isNull(); }, 5000));
+    EXPECT_TRUE(manager().loaded().isEmpty());
+    EXPECT_EQ(program->window().addInsMenuAction({kSubmenu}), nullptr);
+    box.onShow = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCommand, AddinKilledInACommand,
+                         testing::Values(kInsertCode, QStringLiteral("CodeBlocks..."),
+                                         QStringLiteral("Options..."),
+                                         QStringLiteral("About...")),
+                         [](const testing::TestParamInfo<QString> &param) {
+                             return test::caseName(param.param.toStdString());
+                         });
 
 } // namespace
 } // namespace tw::host

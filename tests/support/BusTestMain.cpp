@@ -28,6 +28,11 @@ QByteArray busConfig(const QString &root)
                           "  <listen>unix:dir=%1</listen>\n"
                           "  <auth>EXTERNAL</auth>\n"
                           "  <servicedir>%1/data/dbus-1/services</servicedir>\n"
+                          // The limits of the distribution's session bus
+                          // (/usr/share/dbus-1/session.conf), not dbus-daemon's lower defaults.
+                          "  <limit name=\"max_incoming_bytes\">1000000000</limit>\n"
+                          "  <limit name=\"max_outgoing_bytes\">1000000000</limit>\n"
+                          "  <limit name=\"max_message_size\">1000000000</limit>\n"
                           "  <policy context=\"default\">\n"
                           "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
                           "    <allow eavesdrop=\"true\"/>\n"

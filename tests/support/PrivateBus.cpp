@@ -54,6 +54,14 @@ QByteArray configuration(const QString &listen, const QString &serviceFolder)
     xml.writeTextElement(QStringLiteral("listen"), listen);
     xml.writeTextElement(QStringLiteral("auth"), QStringLiteral("EXTERNAL"));
     xml.writeTextElement(QStringLiteral("servicedir"), serviceFolder);
+    // The limits of the distribution's session bus (/usr/share/dbus-1/session.conf), not
+    // dbus-daemon's lower defaults.
+    for (const char *limit : {"max_incoming_bytes", "max_outgoing_bytes", "max_message_size"}) {
+        xml.writeStartElement(QStringLiteral("limit"));
+        xml.writeAttribute(QStringLiteral("name"), QLatin1String(limit));
+        xml.writeCharacters(QStringLiteral("1000000000"));
+        xml.writeEndElement();
+    }
     xml.writeStartElement(QStringLiteral("policy"));
     xml.writeAttribute(QStringLiteral("context"), QStringLiteral("default"));
     xml.writeEmptyElement(QStringLiteral("allow"));

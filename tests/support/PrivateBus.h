@@ -9,7 +9,7 @@
 namespace tw::test {
 
 // A session bus of the test's own: a dbus-daemon (type session, EXTERNAL authentication, every
-// message and name allowed) listening on a unix socket in a temporary folder of its own, which
+// message and name allowed, the distribution's session bus's limits on sizes) listening on a unix socket in a temporary folder of its own, which
 // starts services on demand from the service files in `serviceFolder`. It never touches the
 // machine's session bus, and a test that writes service files after the start is seen: the bus
 // reads the folder again for a name it does not know yet.

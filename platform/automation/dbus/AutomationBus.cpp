@@ -40,6 +40,10 @@ AutomationBus::AutomationBus(const QDBusConnection &connection, QObject *parent)
         SLOT(nameOwnerChanged(QString, QString, QString)));
     m_link->watchPeer = [this](const QString &peer) { m_watched.insert(peer); };
     m_link->lastObjectReleased = [this] { emit lastObjectReleased(); };
+    m_link->peerGivenUp = [this](const QString &peer) {
+        m_watched.erase(peer);
+        emit peerVanished(peer);
+    };
     m_link->connection().registerVirtualObject(QStringLiteral("/"), m_served.get(),
                                                QDBusConnection::SubPath);
 }
@@ -50,6 +54,8 @@ AutomationBus::~AutomationBus()
         m_link->connection().unregisterObject(QStringLiteral("/"), QDBusConnection::UnregisterTree);
     m_link->watchPeer = nullptr;
     m_link->lastObjectReleased = nullptr;
+    m_link->peerGivenUp = nullptr;
+    m_link->stillWaiting = nullptr;
     m_link->close();
 }
 
@@ -61,6 +67,13 @@ void AutomationBus::setExportAdapter(ExportAdapter adapter)
 void AutomationBus::setImportAdapter(ImportAdapter adapter)
 {
     m_link->importAdapter = std::move(adapter);
+}
+
+void AutomationBus::setPatience(std::chrono::milliseconds patience,
+                                std::function<bool(const QString &peer)> stillWaiting)
+{
+    m_link->patience = patience;
+    m_link->stillWaiting = std::move(stillWaiting);
 }
 
 QString AutomationBus::uniqueName() const
@@ -111,6 +124,11 @@ std::size_t AutomationBus::exportedCount() const
 bool AutomationBus::hasLeft(const QString &peer) const
 {
     return m_link->hasLeft(peer);
+}
+
+bool AutomationBus::wasGivenUp(const QString &peer) const
+{
+    return m_link->wasGivenUp(peer);
 }
 
 bool AutomationBus::isBusy(const QString &peer) const

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
@@ -46,6 +47,12 @@ public:
 
     void setExportAdapter(ExportAdapter adapter);
     void setImportAdapter(ImportAdapter adapter);
+    // A call that has waited `patience` (5 seconds unless set) pings its peer; a peer that does
+    // not answer the ping within as long either is `stillWaiting` asked about: true waits on,
+    // false gives the peer up (the call ends with 462, the peer counts as gone and
+    // peerVanished is told). Without the handler, calls wait on for good.
+    void setPatience(std::chrono::milliseconds patience,
+                     std::function<bool(const QString &peer)> stillWaiting);
 
     // This process's unique name on the bus.
     QString uniqueName() const;
@@ -63,6 +70,8 @@ public:
     std::size_t exportedCount() const;
     // Whether the peer has left the bus since this process used or served it.
     bool hasLeft(const QString &peer) const;
+    // Whether this process gave the peer up because it stopped answering.
+    bool wasGivenUp(const QString &peer) const;
     // Whether a call into the peer is in flight that is not serving a call of the peer's.
     bool isBusy(const QString &peer) const;
     // Whether any call into the peer waits for its answer.
@@ -74,7 +83,8 @@ public:
 signals:
     // The last object that other processes held was released, or its holder left the bus.
     void lastObjectReleased();
-    // A peer whose objects this process uses, or who holds objects of this process, left the bus.
+    // A peer whose objects this process uses, or who holds objects of this process, left the bus
+    // or was given up.
     void peerVanished(const QString &uniqueName);
 
 private slots:

@@ -2,14 +2,24 @@
 
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/dbus/BusNames.h"
+#include "platform/automation/dbus/CallSize.h"
+#include "platform/automation/dbus/ReceiveLimit.h"
 #include "platform/automation/dbus/RemoteObject.h"
 #include "platform/automation/dbus/WireErrors.h"
 #include "platform/runtime/Logging.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusError>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QEventLoop>
+#include <QRegularExpression>
+#include <QTimer>
 
 #include <climits>
+#include <csignal>
+#include <cstring>
+#include <memory>
 
 namespace tw {
 
@@ -35,6 +45,8 @@ const QString kStandardInterfacesXml =
                    "      <arg name=\"machine_uuid\" type=\"s\" direction=\"out\"/>\n"
                    "    </method>\n"
                    "  </interface>\n");
+const QString kPeer = QStringLiteral("org.freedesktop.DBus.Peer");
+const QString kSpawnError = QStringLiteral("org.freedesktop.DBus.Error.Spawn.");
 
 // libdbus's "no timeout": a call may show a dialog and wait for the user.
 constexpr int kNoTimeout = INT_MAX;
@@ -65,12 +77,102 @@ private:
     int &m_count;
 };
 
+// The bus could not start the server of `progId`, or started it and saw it end before it took
+// its name: what happened, as the bus reports it, and where the server's messages went.
+PlatformError startFailure(const QString &progId, const QDBusError &error)
+{
+    const QString what = PlatformError::standardDescription(Err::CannotCreateObject);
+    const QString where = QStringLiteral(
+        "its messages went where the session bus writes its own: under systemd the user "
+        "journal (journalctl --user), else the output of the program that started the bus");
+    const QRegularExpressionMatch number =
+        QRegularExpression(QStringLiteral("(-?\\d+)$")).match(error.message());
+    const QString kind = error.name().mid(kSpawnError.size());
+    if (kind == QLatin1String("ChildExited") && number.hasMatch())
+        return PlatformError(Err::CannotCreateObject,
+                             QStringLiteral("%1: the server of '%2' was started and ended at once "
+                                            "with exit status %3; %4")
+                                 .arg(what, progId, number.captured(1), where));
+    if (kind == QLatin1String("ChildSignaled") && number.hasMatch()) {
+        const int signal = number.captured(1).toInt();
+        const char *name = ::strsignal(signal);
+        return PlatformError(Err::CannotCreateObject,
+                             QStringLiteral("%1: the server of '%2' was started and ended at once "
+                                            "on signal %3 (%4); %5")
+                                 .arg(what, progId, QString::number(signal),
+                                      name ? QString::fromLocal8Bit(name) : QStringLiteral("?"),
+                                      where));
+    }
+    return PlatformError(Err::CannotCreateObject,
+                         QStringLiteral("%1: the server of '%2' could not be started (%3); %4")
+                             .arg(what, progId, error.message(), where));
+}
+
 } // namespace
 
 BusLink::BusLink(const QDBusConnection &connection)
     : m_connection(connection), m_uniqueName(connection.baseService())
 {
     WireVariant::registerMetaTypes();
+    const char *fault = nullptr;
+    if (!keepReading(connection, &fault))
+        qCWarning(lcRuntime) << "a message of 63 MiB or more will stop this connection for good:"
+                             << fault;
+}
+
+QDBusMessage BusLink::await(const QDBusMessage &message, const QString &peer)
+{
+    const QDBusPendingCall pending = connection().asyncCall(message, kNoTimeout);
+    if (pending.isFinished())
+        return pending.reply();
+    QEventLoop loop;
+    QDBusPendingCallWatcher answered(pending);
+    QObject::connect(&answered, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+    // After each spell of patience, a ping: a peer busy with a dialog answers it on its bus
+    // thread; one that is stopped, stuck or deaf does not.
+    QTimer patienceTimer;
+    patienceTimer.setSingleShot(true);
+    patienceTimer.setInterval(patience);
+    std::unique_ptr<QDBusPendingCallWatcher> ping;
+    bool givenUp = false;
+    QObject::connect(&patienceTimer, &QTimer::timeout, &loop, [&] {
+        if (pending.isFinished() || !m_connection)
+            return;
+        QDBusMessage pingCall =
+            QDBusMessage::createMethodCall(peer, QStringLiteral("/"), kPeer, QStringLiteral("Ping"));
+        pingCall.setAutoStartService(false);
+        ping = std::make_unique<QDBusPendingCallWatcher>(
+            m_connection->asyncCall(pingCall, int(patience.count())));
+        QObject::connect(ping.get(), &QDBusPendingCallWatcher::finished, &loop, [&] {
+            const QString error = ping->error().name();
+            // A name not owned yet belongs to a server the bus is still starting.
+            const bool alive = !ping->isError() ||
+                               error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+                               error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
+            if (pending.isFinished())
+                return;
+            if (alive || !stillWaiting || stillWaiting(peer)) {
+                if (!pending.isFinished())
+                    patienceTimer.start();
+                return;
+            }
+            givenUp = true;
+            loop.quit();
+        });
+    });
+    patienceTimer.start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (pending.isFinished() || !givenUp)
+        return pending.reply();
+
+    m_givenUp.insert(peer);
+    peerGone(peer);
+    if (peerGivenUp)
+        peerGivenUp(peer);
+    throw PlatformError(
+        Err::RemoteServerUnavailable,
+        QStringLiteral("%1 (%2 stopped answering and was given up)")
+            .arg(PlatformError::standardDescription(Err::RemoteServerUnavailable), peer));
 }
 
 void BusLink::close()
@@ -114,8 +216,10 @@ std::shared_ptr<DispatchObject> BusLink::create(const QString &progId)
     QDBusMessage message = QDBusMessage::createMethodCall(
         progId, QStringLiteral("/"), kFactoryInterface, QStringLiteral("CreateObject"));
     message << progId;
-    const QDBusMessage answer = connection().call(message, QDBus::BlockWithGui, kNoTimeout);
+    const QDBusMessage answer = await(message, progId);
     if (answer.type() == QDBusMessage::ErrorMessage) {
+        if (answer.errorName().startsWith(kSpawnError))
+            throw startFailure(progId, QDBusError(answer));
         const PlatformError error = creationError(QDBusError(answer));
         if (error.number() == Err::CannotCreateObject)
             throw PlatformError(
@@ -160,7 +264,7 @@ const InterfaceInfo &BusLink::interfaceInfo(const ObjectAddress &address)
     QDBusMessage message = QDBusMessage::createMethodCall(
         address.busName, address.path, kIntrospectable, QStringLiteral("Introspect"));
     message.setAutoStartService(false);
-    const QDBusMessage answer = connection().call(message, QDBus::BlockWithGui, kNoTimeout);
+    const QDBusMessage answer = await(message, address.busName);
     if (answer.type() == QDBusMessage::ErrorMessage) {
         if (m_gone.count(address.busName))
             throw serverGone(address.busName);
@@ -192,6 +296,7 @@ Variant BusLink::call(const ObjectAddress &address, const QString &member, Invok
     // dispatch may accept an omitted parameter that the type library declares.
     if (args.size() > target.parameters.size())
         throw PlatformError(Err::WrongArgumentCount);
+    checkCallSize(args, QStringLiteral("the call of %1.%2").arg(info.name, target.name));
     if (isBusy(peer))
         throw PlatformError(
             Err::AutomationError,
@@ -206,7 +311,7 @@ Variant BusLink::call(const ObjectAddress &address, const QString &member, Invok
     QDBusMessage answer;
     {
         const Counted running(m_traffic[peer].outgoing);
-        answer = connection().call(message, QDBus::BlockWithGui, kNoTimeout);
+        answer = await(message, peer);
     }
     if (answer.type() == QDBusMessage::ErrorMessage) {
         const PlatformError error = fromErrorReply(answer);
@@ -421,6 +526,7 @@ void BusLink::dispatch(const QDBusMessage &message, const ExportedObjects::Entry
     std::vector<Variant> args;
     for (const QVariant &argument : message.arguments())
         args.push_back(fromArgument(argument));
+    checkCallSize(args, QStringLiteral("the call of %1.%2").arg(interfaceName, slot->name));
     Variant result = object->invoke(slot->name, slot->kind, args);
 
     std::vector<Variant> outs;

@@ -9,6 +9,7 @@
 #include <QDBusMessage>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,6 +34,13 @@ public:
     std::function<void(const QString &peer)> watchPeer;
     // Told when the last object held by other processes is given back.
     std::function<void()> lastObjectReleased;
+    // Asked when a call has waited `patience` and the peer did not answer a ping within as long
+    // either (a peer that shows a dialog still answers pings): true waits on, false gives the
+    // peer up; the call ends with 462 and the peer counts as gone. Without it, calls wait on.
+    std::function<bool(const QString &peer)> stillWaiting;
+    std::chrono::milliseconds patience{5000};
+    // Told after a peer was given up.
+    std::function<void(const QString &peer)> peerGivenUp;
 
     explicit BusLink(const QDBusConnection &connection);
 
@@ -54,6 +62,7 @@ public:
     bool isBusy(const QString &peer) const;
     bool isWaitingFor(const QString &peer) const;
     bool hasLeft(const QString &peer) const { return m_gone.count(peer) != 0; }
+    bool wasGivenUp(const QString &peer) const { return m_givenUp.count(peer) != 0; }
 
     // Server side: answers a call that reached an object of this process.
     void handle(const QDBusMessage &message);
@@ -77,6 +86,9 @@ private:
         int incoming = 0; // calls from the peer being answered here
     };
 
+    // Sends the call and waits for its answer with the event loop running, without a time
+    // limit but with the patience above.
+    QDBusMessage await(const QDBusMessage &message, const QString &peer);
     ObjectAddress exportFor(const ObjectRef &object, const QString &peer);
     ObjectRef importFrom(const ObjectAddress &address);
     QList<QVariant> toArguments(const std::vector<Variant> &values, const QString &peer);
@@ -98,6 +110,7 @@ private:
     // The members of each class served, by folded wire name.
     std::map<QString, std::map<QString, MemberInfo>> m_servedMembers;
     std::set<QString> m_gone;
+    std::set<QString> m_givenUp;
     std::set<QString> m_watched;
 };
 

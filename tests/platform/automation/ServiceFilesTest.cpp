@@ -1,5 +1,7 @@
 #include "platform/automation/dbus/ServiceFiles.h"
 
+#include "platform/automation/dbus/AutomationBus.h"
+
 #include "support/ErrorMatchers.h"
 #include "support/PrivateBus.h"
 #include "support/QStringPrinter.h"
@@ -390,4 +392,45 @@ TEST(ServiceFiles, ARealBusStartsTheProgramWithTheArgumentsGiven)
     const QDBusMessage unknown = startService(bus.connection(), name);
     EXPECT_EQ(unknown.errorName(), QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"))
         << unknown.errorMessage().toStdString();
+}
+
+// A server that the bus starts and that ends before it takes its name (a display it cannot reach
+// aborts a Qt program): the creation says so, with the exit status or signal and where the
+// server's messages went, not that no server is registered.
+TEST(ServiceFiles, AServerThatEndsAtItsStartIsToldWithItsStatus)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray script;
+        QString ending;
+    };
+    const Case cases[] = {
+        {"Exits", "#!/bin/sh\necho 'cannot start' >&2\nexit 3\n",
+         QStringLiteral("with exit status 3")},
+        {"Aborts", "#!/bin/sh\nkill -ABRT $$\n", QStringLiteral("on signal 6 (Aborted)")},
+    };
+    DataHome env;
+    PrivateBus bus(env.services());
+    ASSERT_TRUE(bus.fault().isEmpty()) << bus.fault().toStdString();
+    AutomationBus client(bus.connection());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("org.tarrowind.Snipvault.Test.") + c.name;
+        const QString program = env.root() + QStringLiteral("/") + c.name + QStringLiteral(".sh");
+        writeFile(program, c.script);
+        setMode(program, 0755);
+        ServiceFiles::writeServiceFile(name, program, {});
+
+        const std::optional<PlatformError> error = errorOf([&] { client.create(name); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->number(), Err::CannotCreateObject);
+        EXPECT_EQ(error->description(),
+                  QStringLiteral("ActiveX component can't create object: the server of '%1' was "
+                                 "started and ended at once %2; its messages went where the "
+                                 "session bus writes its own: under systemd the user journal "
+                                 "(journalctl --user), else the output of the program that "
+                                 "started the bus")
+                      .arg(name, c.ending));
+    }
 }
