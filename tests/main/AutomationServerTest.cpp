@@ -3,36 +3,19 @@
 #include "platform/automation/dbus/AutomationBus.h"
 #include "platform/automation/dbus/RemoteObject.h"
 #include "platform/profile/PrivateProfile.h"
+#include "support/ProgramRun.h"
 #include "support/QStringPrinter.h"
 #include "support/TestEnvironment.h"
 
 #include <QDBusConnection>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
 namespace tw {
 namespace {
 
-struct Outcome
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-Outcome run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    Outcome result;
-    if (!process.waitForFinished(60000))
-        return result;
-    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
-}
+using test::Outcome;
+using test::runProgram;
 
 class AutomationServer : public testing::Test
 {
@@ -43,7 +26,8 @@ protected:
         PrivateProfile::writeString(u"Add-Ins32", u"twSnipvault32.twSnip", u"0",
                                     QStringLiteral("VB.INI"));
         registered =
-            run(QStringLiteral(TW_ADDIN_EXECUTABLE), {QStringLiteral("--regserver")}).status == 0;
+            runProgram(QStringLiteral(TW_ADDIN_EXECUTABLE), {QStringLiteral("--regserver")})
+                .status == 0;
         EXPECT_TRUE(registered);
         bus = std::make_unique<AutomationBus>(QDBusConnection::sessionBus());
     }
@@ -57,7 +41,7 @@ protected:
 
     static Outcome gdbus(const QStringList &arguments)
     {
-        return run(QStringLiteral("gdbus"), arguments);
+        return runProgram(QStringLiteral("gdbus"), arguments);
     }
 
     test::TestEnvironment env;

@@ -1,22 +1,17 @@
 // twsnip-automation as a script runs it, against the add-in's server started by a private
 // session bus: the exchange's cases across the process boundary, and the errors a script meets.
 #include "platform/profile/PrivateProfile.h"
+#include "support/ProgramRun.h"
 #include "support/QStringPrinter.h"
 #include "support/TestEnvironment.h"
-
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
 namespace tw {
 namespace {
 
-struct Outcome
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
+using test::Outcome;
+using test::runProgram;
 
 class AutomationClientProgram : public testing::Test
 {
@@ -27,25 +22,14 @@ protected:
         PrivateProfile::writeString(u"Add-Ins32", u"twSnipvault32.twSnip", u"0",
                                     QStringLiteral("VB.INI"));
         registered =
-            run(QStringLiteral(TW_ADDIN_EXECUTABLE), {QStringLiteral("--regserver")}).status == 0;
+            runProgram(QStringLiteral(TW_ADDIN_EXECUTABLE), {QStringLiteral("--regserver")})
+                .status == 0;
         EXPECT_TRUE(registered);
     }
 
-    static Outcome run(const QString &program, const QStringList &arguments)
-    {
-        QProcess process;
-        process.start(program, arguments);
-        Outcome result;
-        if (!process.waitForFinished(60000))
-            return result;
-        result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.out = QString::fromUtf8(process.readAllStandardOutput());
-        result.err = QString::fromUtf8(process.readAllStandardError());
-        return result;
-    }
     static Outcome client(const QStringList &arguments)
     {
-        return run(QStringLiteral(TW_CLIENT_EXECUTABLE), arguments);
+        return runProgram(QStringLiteral(TW_CLIENT_EXECUTABLE), arguments);
     }
 
     test::TestEnvironment env;
