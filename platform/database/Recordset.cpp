@@ -251,11 +251,12 @@ void Recordset::insertRow()
             names << quotedName(rows.fields()[i].name);
         const QString table = quotedName(rows.table());
         const QString sql =
-            names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(table, names.join(QLatin1String(", ")),
-                                       QStringList(names.size(), QStringLiteral("?"))
-                                           .join(QLatin1String(", ")));
+            names.isEmpty()
+                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(
+                          table, names.join(QLatin1String(", ")),
+                          QStringList(names.size(), QStringLiteral("?")).join(QLatin1String(", ")));
         m_insert = std::make_unique<PreparedInsert>(fields, m_connection->prepare(sql));
     }
     QSqlQuery &query = m_insert->query;
