@@ -8,8 +8,8 @@
 #include "platform/automation/dbus/ActivationEnvironment.h"
 #include "platform/automation/dbus/AutomationBus.h"
 #include "platform/automation/dbus/RemoteObject.h"
-#include "platform/automation/dbus/WireVariant.h"
 #include "platform/automation/dbus/TypeLibraryXml.h"
+#include "platform/automation/dbus/WireVariant.h"
 #include "platform/profile/PrivateProfile.h"
 #include "platform/profile/SettingsStore.h"
 #include "platform/runtime/MessageBox.h"
@@ -23,8 +23,8 @@
 #include <QAction>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
@@ -86,6 +86,14 @@ protected:
         const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid(
             QStringLiteral("twSnipvault32.twSnip"));
         return pid.isValid() ? qint64(pid.value()) : 0;
+    }
+    // The add-in's unique bus name, which goes with its process.
+    static QString serverOwner()
+    {
+        return QDBusConnection::sessionBus()
+            .interface()
+            ->serviceOwner(QStringLiteral("twSnipvault32.twSnip"))
+            .value();
     }
     QStringList shownTexts() const
     {
@@ -222,10 +230,7 @@ TEST_F(AddinProcess, TheAddinKilledDuringACallLeavesTheIdeUsable)
     ASSERT_TRUE(manager().load(kProgId));
     const qint64 pid = serverPid();
     ASSERT_TRUE(test::processRuns(pid));
-    const QString unique = QDBusConnection::sessionBus()
-                               .interface()
-                               ->serviceOwner(QStringLiteral("twSnipvault32.twSnip"))
-                               .value();
+    const QString unique = serverOwner();
     QAction *insertCode = line(kInsertCode);
     ASSERT_NE(insertCode, nullptr);
     // While the add-in shows its dialog (unseen here), the IDE stays responsive: a second click
@@ -276,9 +281,10 @@ TEST_F(AddinProcess, TheServerRefusesAnOversizedCallAndGoesOnAnswering)
     const qint64 pid = QDBusConnection::sessionBus().interface()->servicePid(progId).value();
 
     const auto wire = [](const QString &text) {
-        return toWire(Variant(text), [](const ObjectRef &) -> ObjectAddress {
-                   throw PlatformError(Err::TypeMismatch);
-               })
+        return toWire(Variant(text),
+                      [](const ObjectRef &) -> ObjectAddress {
+                          throw PlatformError(Err::TypeMismatch);
+                      })
             .toArgument();
     };
     QDBusMessage big = QDBusMessage::createMethodCall(address.busName, address.path, progId,
@@ -292,9 +298,9 @@ TEST_F(AddinProcess, TheServerRefusesAnOversizedCallAndGoesOnAnswering)
                              "twSnipvault32.QIexChange.setSlot carries 70000003 bytes of text; a "
                              "call may carry at most 33554432 bytes, 32 MiB)"));
 
-    QDBusMessage ping = QDBusMessage::createMethodCall(
-        address.busName, QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Peer"),
-        QStringLiteral("Ping"));
+    QDBusMessage ping = QDBusMessage::createMethodCall(address.busName, QStringLiteral("/"),
+                                                       QStringLiteral("org.freedesktop.DBus.Peer"),
+                                                       QStringLiteral("Ping"));
     ping.setAutoStartService(false);
     const QDBusMessage pong = QDBusConnection::sessionBus().call(ping, QDBus::Block, 10000);
     EXPECT_EQ(pong.type(), QDBusMessage::ReplyMessage) << pong.errorMessage().toStdString();
@@ -321,10 +327,7 @@ TEST_F(AddinProcess, AnAddinThatStopsAnsweringIsOfferedForUnloading)
     ASSERT_TRUE(manager().load(kProgId)) << shownTexts().join(u'\n').toStdString();
     const qint64 pid = serverPid();
     ASSERT_TRUE(test::processRuns(pid));
-    const QString unique = QDBusConnection::sessionBus()
-                               .interface()
-                               ->serviceOwner(QStringLiteral("twSnipvault32.twSnip"))
-                               .value();
+    const QString unique = serverOwner();
     QAction *insertCode = line(kInsertCode);
     ASSERT_NE(insertCode, nullptr);
     ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
@@ -336,8 +339,9 @@ TEST_F(AddinProcess, AnAddinThatStopsAnsweringIsOfferedForUnloading)
     EXPECT_TRUE(loopRan);
     ASSERT_TRUE(QTest::qWaitFor([&] { return box.shown().size() >= 4; }, 20000))
         << shownTexts().join(u'\n').toStdString();
-    const QString question = QStringLiteral("The add-in 'twSnipvault32.twSnip' is not answering.\r\n"
-                                            "Do you want to wait for it? Choose No to unload it.");
+    const QString question =
+        QStringLiteral("The add-in 'twSnipvault32.twSnip' is not answering.\r\n"
+                       "Do you want to wait for it? Choose No to unload it.");
     EXPECT_EQ(shownTexts(),
               (QStringList{
                   question,
@@ -371,7 +375,8 @@ void readForAWhile()
 // the add-in unloaded and its submenu deleted (before, the submenu was deleted under the menu's
 // own key handling, still on the stack).
 class AddinKilledInACommand : public AddinProcess, public testing::WithParamInterface<QString>
-{};
+{
+};
 
 TEST_P(AddinKilledInACommand, TheSubmenuGoesOnlyAfterTheClickHasReturned)
 {
@@ -379,10 +384,7 @@ TEST_P(AddinKilledInACommand, TheSubmenuGoesOnlyAfterTheClickHasReturned)
     ASSERT_TRUE(manager().load(kProgId)) << shownTexts().join(u'\n').toStdString();
     const qint64 pid = serverPid();
     ASSERT_TRUE(test::processRuns(pid));
-    const QString unique = QDBusConnection::sessionBus()
-                               .interface()
-                               ->serviceOwner(QStringLiteral("twSnipvault32.twSnip"))
-                               .value();
+    const QString unique = serverOwner();
     const QAction *submenuAction = program->window().addInsMenuAction({kSubmenu});
     ASSERT_NE(submenuAction, nullptr);
     const QPointer<QMenu> submenu = submenuAction->menu();
@@ -427,8 +429,7 @@ TEST_P(AddinKilledInACommand, TheSubmenuGoesOnlyAfterTheClickHasReturned)
 
 INSTANTIATE_TEST_SUITE_P(EveryCommand, AddinKilledInACommand,
                          testing::Values(kInsertCode, QStringLiteral("CodeBlocks..."),
-                                         QStringLiteral("Options..."),
-                                         QStringLiteral("About...")),
+                                         QStringLiteral("Options..."), QStringLiteral("About...")),
                          [](const testing::TestParamInfo<QString> &param) {
                              return test::caseName(param.param.toStdString());
                          });
