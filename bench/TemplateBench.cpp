@@ -1,7 +1,7 @@
-#include "insert/TemplateText.h"
 #include "insert/basLib.h"
 #include "lib/ExpandTabs.h"
 #include "platform/system/Qpro32.h"
+#include "template/TemplateText.h"
 
 #include <benchmark/benchmark.h>
 

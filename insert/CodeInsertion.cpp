@@ -1,7 +1,6 @@
 #include "insert/CodeInsertion.h"
 
 #include "data/CodeBlocksTable.h"
-#include "insert/TemplateText.h"
 #include "lib/UniqueTempName.h"
 #include "platform/database/DataControlModel.h"
 #include "platform/database/Recordset.h"
@@ -14,6 +13,7 @@
 #include "platform/system/ExclusiveFile.h"
 #include "platform/system/PathSeparator.h"
 #include "platform/system/PendingEvents.h"
+#include "template/TemplateText.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -2,6 +2,7 @@
 
 #include "lib/CharBlock.h"
 #include "platform/runtime/PlatformError.h"
+#include "template/PlaceholderValues.h"
 
 #include <QStringView>
 
@@ -39,21 +40,6 @@ qsizetype findCloser(QStringView text, qsizetype from)
 }
 
 } // namespace
-
-const QString &PlaceholderValues::forSelector(char16_t selector)
-{
-    // As the runtime converts a one-character text to a number: only a decimal digit converts;
-    // "0" names element -1, which does not exist.
-    if (selector < u'0' || selector > u'9')
-        throw PlatformError(Err::TypeMismatch);
-    const int n = selector - u'0';
-    if (n == 0)
-        throw PlatformError(Err::SubscriptOutOfRange);
-    std::optional<QString> &text = m_texts[std::size_t(n - 1)];
-    if (!text)
-        text = m_values[std::size_t(n - 1)].joinText(); // Null gives nothing
-    return *text;
-}
 
 QString FillPlaceholders(const QString &vsTemplate, const std::array<Variant, 9> &vaValues)
 {

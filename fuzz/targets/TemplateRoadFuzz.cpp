@@ -13,11 +13,11 @@
 #include "FuzzCheck.h"
 
 #include "insert/CodeInsertion.h"
-#include "insert/TemplateText.h"
 #include "insert/basLib.h"
 #include "lib/ExpandTabs.h"
 #include "platform/runtime/PlatformError.h"
 #include "platform/system/Qpro32.h"
+#include "template/TemplateText.h"
 
 #include <QByteArray>
 #include <QList>

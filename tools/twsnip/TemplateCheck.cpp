@@ -1,8 +1,8 @@
 #include "tools/twsnip/TemplateCheck.h"
 
-#include "insert/basLib.h"
 #include "platform/runtime/PlatformError.h"
 #include "platform/runtime/Variant.h"
+#include "template/PlaceholderValues.h"
 
 #include <QStringView>
 
@@ -209,7 +209,7 @@ private:
         const Reading reading = read(text);
         // No value is converted: a selector's errors are those of its character alone.
         const std::array<Variant, 9> nulls{};
-        basLib::PlaceholderValues values(nulls);
+        PlaceholderValues values(nulls);
         for (const Placeholder &placeholder : reading.placeholders)
             checkPlaceholder(placeholder, values);
         // Every "@" of the text becomes a tab, and a text with a tab ends at its first NUL.
@@ -230,7 +230,7 @@ private:
         }
     }
 
-    void checkPlaceholder(const Placeholder &placeholder, basLib::PlaceholderValues &values)
+    void checkPlaceholder(const Placeholder &placeholder, PlaceholderValues &values)
     {
         const QStringView text(m_text);
         const QStringView whole =

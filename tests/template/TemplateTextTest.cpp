@@ -1,10 +1,10 @@
-#include "QtPrinters.h"
+#include "../insert/QtPrinters.h"
 
-#include "insert/TemplateText.h"
 #include "insert/basLib.h"
 #include "lib/ExpandTabs.h"
 #include "platform/runtime/PlatformError.h"
 #include "platform/system/Qpro32.h"
+#include "template/TemplateText.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 namespace tw {
 
 // The text that an insertion puts into the code, made from a code block's template in one pass
-// over it: the placeholders filled with the values (basLib::FillPlaceholders), every "@" of the
+// over it: the placeholders filled with the values (as basLib::FillPlaceholders does), every "@" of the
 // filled text turned into a tab (values included; a value's own "<#n#>" is not filled), and the
 // tabs expanded to stops every `tabWidth` characters of their line (ExpandTabs).
 //

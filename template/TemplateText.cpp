@@ -1,8 +1,8 @@
-#include "insert/TemplateText.h"
+#include "template/TemplateText.h"
 
-#include "insert/basLib.h"
 #include "lib/CharBlock.h"
 #include "platform/runtime/PlatformError.h"
+#include "template/PlaceholderValues.h"
 
 #include <algorithm>
 #include <bit>
@@ -248,7 +248,7 @@ private:
 
     const char16_t *const m_begin;
     const char16_t *const m_end;
-    basLib::PlaceholderValues m_texts;
+    PlaceholderValues m_texts;
     std::array<ValueText, 9> m_values;
     const std::size_t m_width;
     const bool m_widthIsPowerOfTwo;
