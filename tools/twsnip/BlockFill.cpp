@@ -3,8 +3,8 @@
 #include "tools/twsnip/CommandLine.h"
 
 #include "data/CodeBlocksTable.h"
+#include "data/ParameterRows.h"
 #include "insert/CodeInsertion.h"
-#include "insert/ParameterRows.h"
 #include "platform/database/BoundField.h"
 #include "platform/database/DataControlModel.h"
 #include "platform/database/Recordset.h"
