@@ -3,11 +3,14 @@
 #include "data/CodeBlockSources.h"
 #include "data/CodeBlocksTable.h"
 #include "platform/database/DBEngine.h"
+#include "platform/database/DaoErrors.h"
 #include "platform/database/Database.h"
 #include "platform/database/Recordset.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace tw::CodeBlockRows {
 
@@ -81,6 +84,42 @@ CodeBlock readBlock(dao::Recordset &rows)
     }
     block.moduleName = textOf(rows.Collect(CodeBlocksTable::moduleName()));
     return block;
+}
+
+std::optional<CodeBlock> readBlock(dao::Database &database, std::int32_t id)
+{
+    const std::shared_ptr<dao::Recordset> rows =
+        database.OpenRecordset(CodeBlockSources::parameters(id));
+    std::optional<CodeBlock> block;
+    if (rows->RecordCount() > 0) {
+        rows->MoveFirst();
+        block = readBlock(*rows);
+    }
+    rows->Close();
+    return block;
+}
+
+void rememberValues(dao::Database &database, std::int32_t id, const RememberedValues &values)
+{
+    if (std::none_of(values.begin(), values.end(), [](const auto &value) { return bool(value); }))
+        return;
+    const std::shared_ptr<dao::Recordset> rows =
+        database.OpenRecordset(CodeBlockSources::parameters(id));
+    if (rows->RecordCount() == 0)
+        throw PlatformError(dao::DbErr::NoCurrentRecord,
+                            QStringLiteral("No current record: the library holds no code block "
+                                           "with the key %1")
+                                .arg(id));
+    rows->MoveFirst();
+    for (int n = 1; n <= CodeBlock::ParameterCount + 1; ++n) {
+        const std::optional<CodeBlock::Text> &value = values[std::size_t(n - 1)];
+        if (value)
+            rows->setCollect(n <= CodeBlock::ParameterCount ? CodeBlocksTable::lastParVal(n)
+                                                            : CodeBlocksTable::moduleName(),
+                             valueOf(*value));
+    }
+    rows->Update();
+    rows->Close();
 }
 
 std::int32_t appendBlock(dao::Recordset &rows, const CodeBlock &block)

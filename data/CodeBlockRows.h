@@ -4,9 +4,11 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -43,6 +45,19 @@ std::shared_ptr<dao::Database> createLibraryFile(const QString &path);
 // The current row of `rows` as a block. A Null "Has params" reads as false. (Not const: the
 // engine reads a field through the recordset's current position and its row cache.)
 CodeBlock readBlock(dao::Recordset &rows);
+
+// The row of key `id` read anew, as a block; nothing when the library no longer holds it.
+std::optional<CodeBlock> readBlock(dao::Database &database, std::int32_t id);
+
+// The values an insertion remembers in a block's row, as the parameters dialog's boxes save them:
+// element n - 1 for "last parN val", element 8 for the module name. An element that holds
+// nothing leaves its field as it is; one that holds Null empties it.
+using RememberedValues = std::array<std::optional<CodeBlock::Text>, CodeBlock::ParameterCount + 1>;
+
+// Writes `values` into the row of key `id` in one update (nothing when no element holds a
+// value). Raises 3021 naming the key when the library no longer holds the row. Within a
+// dao::Transaction the values stay until it is committed.
+void rememberValues(dao::Database &database, std::int32_t id, const RememberedValues &values);
 
 // Adds `block` as a new row of `rows` (AddNew, every field but the key, Update) and gives the
 // key that the engine assigned; `block.id` is not written. The new row becomes current (moved

@@ -1,6 +1,6 @@
 #include "insert/CodeInsertion.h"
 
-#include "data/CodeBlocksTable.h"
+#include "data/BlockFilling.h"
 #include "lib/UniqueTempName.h"
 #include "platform/database/DataControlModel.h"
 #include "platform/database/Recordset.h"
@@ -13,7 +13,6 @@
 #include "platform/system/ExclusiveFile.h"
 #include "platform/system/PathSeparator.h"
 #include "platform/system/PendingEvents.h"
-#include "template/TemplateText.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -45,17 +44,12 @@ CodeInsertion::CodeInsertion(MessageBox &messages, Clipboard &clipboard, Pending
 
 std::array<Variant, 9> CodeInsertion::valuesOf(dao::Recordset &row)
 {
-    // Read as the routine always read them: the module name first, then the values backwards.
-    std::array<Variant, 9> values;
-    values[8] = row.Collect(CodeBlocksTable::moduleName());
-    for (int n = CodeBlocksTable::ParameterCount; n >= 1; --n)
-        values[std::size_t(n - 1)] = row.Collect(CodeBlocksTable::lastParVal(n));
-    return values;
+    return BlockFilling::valuesOf(row);
 }
 
 QString CodeInsertion::processedText(const QString &code, const std::array<Variant, 9> &values)
 {
-    return TemplateText::expand(code, values, TemplateText::kTabWidth);
+    return BlockFilling::processedText(code, values);
 }
 
 QString CodeInsertion::temporaryFolder()
@@ -78,7 +72,7 @@ bool CodeInsertion::run(dao::DataControlModel &data, bool vbAfterDecl) const
     if (!prompt.attempt([&] { data.updateRecord(); }))
         return false;
     QString code;
-    if (!prompt.attempt([&] { code = rowOf(data).Collect(CodeBlocksTable::code()).joinText(); }))
+    if (!prompt.attempt([&] { code = BlockFilling::templateOf(rowOf(data)); }))
         return false;
     if (code.isEmpty())
         return false;

@@ -3,9 +3,9 @@
 #include "addin/twSnip.h"
 #include "data/CodeBlocksTable.h"
 #include "data/DatabaseLocation.h"
+#include "data/ParameterRows.h"
 #include "data/Slots.h"
 #include "insert/CodeInsertion.h"
-#include "insert/ParameterRows.h"
 #include "lib/CenterForm.h"
 #include "platform/database/Recordset.h"
 #include "platform/dialogs/BoundTextBox.h"
@@ -65,7 +65,7 @@ void frmPars::createControls(FormWindow &window)
                                                    moduleNameField())};
 
     // The parameter rows stand in fixed places; only those the block declares are shown.
-    for (int i = 0; i < CodeBlocksTable::ParameterCount; ++i) {
+    for (int i = 0; i < CodeBlock::ParameterCount; ++i) {
         const int step = 324 * i;
         auto *label =
             window.add<Label>(FormWindow::arrayItemName(kLabels, i), {72, 900 + step, 1632, 228});
@@ -140,12 +140,8 @@ void frmPars::fwInit_controls()
     data.setRecordSource(source.recordSource);
     data.Refresh();
 
-    const std::shared_ptr<dao::Recordset> record = data.Recordset();
-    ParameterNames names;
-    for (int i = 1; i <= CodeBlocksTable::ParameterCount; ++i)
-        names[std::size_t(i - 1)] = parameterName(record->Collect(CodeBlocksTable::par(i)));
-    const ParameterRows rows = parameterRows(names);
-    for (int i = 0; i < CodeBlocksTable::ParameterCount; ++i) {
+    const ParameterRows rows = parameterRows(parameterNames(*data.Recordset()));
+    for (int i = 0; i < CodeBlock::ParameterCount; ++i) {
         const ParameterRow &row = rows[std::size_t(i)];
         if (row.shown) {
             txtPar(i).setDataField(row.dataField);

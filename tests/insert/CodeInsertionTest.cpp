@@ -2,8 +2,8 @@
 #include "QtPrinters.h"
 #include "support/BlockLibrary.h"
 
+#include "data/ParameterRows.h"
 #include "insert/CodeInsertion.h"
-#include "insert/ParameterRows.h"
 #include "platform/database/BoundField.h"
 #include "platform/database/DataControlModel.h"
 #include "platform/ide/VbIde.h"

@@ -2,17 +2,10 @@
 
 #include "tools/twsnip/CommandLine.h"
 
-#include "data/CodeBlocksTable.h"
-#include "insert/CodeInsertion.h"
-#include "insert/ParameterRows.h"
-#include "platform/database/BoundField.h"
-#include "platform/database/DataControlModel.h"
-#include "platform/database/Recordset.h"
+#include "data/BlockFilling.h"
+#include "data/CodeBlockRows.h"
 #include "platform/database/Transaction.h"
-#include "platform/runtime/ErrorPrompt.h"
 #include "platform/runtime/PlatformError.h"
-
-#include <QFileInfo>
 
 #include <array>
 #include <optional>
@@ -27,7 +20,9 @@ PlatformError blockError(const CodeBlock &block, const QString &what)
 }
 
 // The parameter (0-7) that `key` names among those the dialog shows boxes for.
-std::size_t parameterIndex(const CodeBlock &block, const ParameterNames &names, const QString &key)
+std::size_t parameterIndex(const CodeBlock &block,
+                           const std::array<CodeBlock::Text, CodeBlock::ParameterCount> &names,
+                           const QString &key)
 {
     bool isNumber = false;
     const int number = key.toInt(&isNumber);
@@ -76,72 +71,43 @@ QString blockLabel(const CodeBlock &block)
     return QStringLiteral("block %1 '%2'").arg(block.id).arg(block.description.value_or(QString()));
 }
 
-QString fillBlock(const QString &libraryPath, const CodeBlock &block, const FillValues &values,
+QString fillBlock(dao::Database &database, const CodeBlock &block, const FillValues &values,
                   bool remember, const std::function<void(const QString &)> &use)
 {
-    // The boxes outlive the data control they are bound to.
-    std::array<dao::BoundField, CodeBlock::ParameterCount> boxes;
-    dao::BoundField moduleBox(moduleNameField());
-    dao::DataControlModel data;
-    const ParametersSource source =
-        parametersSource(Variant(QFileInfo(libraryPath).absolutePath() + u'/'), Variant(block.id));
-    data.setDatabaseName(source.databaseName);
-    data.setRecordSource(source.recordSource);
-    data.refresh();
-    const std::shared_ptr<dao::Recordset> shown = data.recordset();
-    if (!shown || shown->RecordCount() == 0)
+    // The values are remembered only once the text has been used: a fill that fails changes
+    // nothing. The row is read within the transaction, so that what is written is what was read.
+    std::optional<dao::Transaction> saving;
+    if (remember)
+        saving.emplace(database);
+    const std::optional<CodeBlock> row = CodeBlockRows::readBlock(database, block.id);
+    if (!row)
         throw blockError(block, QStringLiteral("it is no longer in the library"));
 
-    ParameterNames names;
-    for (int n = 1; n <= CodeBlock::ParameterCount; ++n)
-        names[std::size_t(n - 1)] = parameterName(shown->Collect(CodeBlocksTable::par(n)));
-    const ParameterRows rows = parameterRows(names);
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-        if (rows[i].shown) {
-            boxes[i].setDataField(rows[i].dataField);
-            data.bind(boxes[i]);
-        }
-    }
-    data.bind(moduleBox);
-    data.refresh(); // the row read again, now with its boxes
-    const std::shared_ptr<dao::Recordset> row = data.recordset();
-
+    BlockFilling::TypedValues typed;
     std::array<std::optional<QString>, CodeBlock::ParameterCount> given;
     for (const auto &[key, value] : values.parameters) {
-        const std::size_t index = parameterIndex(block, names, key);
+        const std::size_t index = parameterIndex(block, row->parNames, key);
         const QString setting = key + u'=' + value;
         if (given[index])
             throw UsageError{QStringLiteral("--set gives parameter %1 '%2' twice: '%3' and '%4'")
                                  .arg(index + 1)
-                                 .arg(*names[index], *given[index], setting)};
+                                 .arg(*row->parNames[index], *given[index], setting)};
         given[index] = setting;
-        boxes[index].setText(value);
+        typed.parameters[index] = value;
     }
-    if (values.moduleName)
-        moduleBox.setText(*values.moduleName);
+    typed.moduleName = values.moduleName;
+    const CodeBlockRows::RememberedValues saved = BlockFilling::savedValues(*row, typed);
+    if (remember)
+        CodeBlockRows::rememberValues(database, block.id, saved);
 
-    // The values are remembered only once the text has been used: a fill that fails changes
-    // nothing.
-    std::optional<dao::Transaction> saving;
-    if (remember) {
-        saving.emplace(*data.database());
-        data.updateRecord();
-    }
-    const QString code = row->Collect(CodeBlocksTable::code()).joinText();
+    const QString code = BlockFilling::templateOf(*row);
     if (code.isEmpty())
         throw blockError(block, QStringLiteral("its template is empty: there is nothing to fill"));
-    std::array<Variant, 9> filling = CodeInsertion::valuesOf(*row);
-    if (!remember) {
-        for (std::size_t i = 0; i < boxes.size(); ++i) {
-            if (boxes[i].dataChanged())
-                filling[i] = boxes[i].boundValue();
-        }
-        if (moduleBox.dataChanged())
-            filling[8] = moduleBox.boundValue();
-    }
+    const BlockFilling::Values filling =
+        BlockFilling::valuesOf(BlockFilling::withRemembered(*row, saved));
     QString text;
     try {
-        text = CodeInsertion::processedText(code, filling);
+        text = BlockFilling::processedText(code, filling);
     } catch (const PlatformError &error) {
         throw PlatformError(error.number(), QStringLiteral("%1: Err: %2 - %3")
                                                 .arg(blockLabel(block))

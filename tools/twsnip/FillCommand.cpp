@@ -52,10 +52,11 @@ Outcome fillCommand(const Invocation &run)
         int line = 0;
         QString text;
         try {
-            text = fillBlock(library.path(), block, values, remember, [&](const QString &filled) {
-                if (target)
-                    line = target->insert(filled);
-            });
+            text =
+                fillBlock(library.database(), block, values, remember, [&](const QString &filled) {
+                    if (target)
+                        line = target->insert(filled);
+                });
         } catch (...) {
             const QString notRestored = target ? target->restore() : QString();
             if (notRestored.isEmpty())

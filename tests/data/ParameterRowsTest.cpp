@@ -1,6 +1,6 @@
-#include "QtPrinters.h"
+#include "support/QStringPrinter.h"
 
-#include "insert/ParameterRows.h"
+#include "data/ParameterRows.h"
 #include "support/ErrorMatchers.h"
 
 #include <gtest/gtest.h>

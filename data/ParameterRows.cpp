@@ -1,8 +1,9 @@
-#include "insert/ParameterRows.h"
+#include "data/ParameterRows.h"
 
 #include "data/CodeBlockSources.h"
 #include "data/CodeBlocksTable.h"
 #include "data/DatabaseLocation.h"
+#include "platform/database/Recordset.h"
 
 namespace tw {
 
@@ -28,6 +29,14 @@ CodeBlock::Text parameterName(const Variant &field)
     if (field.isNull())
         return std::nullopt;
     return field.joinText();
+}
+
+ParameterNames parameterNames(dao::Recordset &row)
+{
+    ParameterNames names;
+    for (int n = 1; n <= CodeBlock::ParameterCount; ++n)
+        names[std::size_t(n - 1)] = parameterName(row.Collect(CodeBlocksTable::par(n)));
+    return names;
 }
 
 QString moduleNameField()

@@ -10,6 +10,10 @@
 
 namespace tw {
 
+namespace dao {
+class Recordset;
+}
+
 // What the parameters dialog shows, decided from values alone: the dialog applies it to its
 // widgets and binds its boxes as it says.
 
@@ -36,6 +40,9 @@ ParameterRows parameterRows(const ParameterNames &parNames);
 
 // A "parN" field as the row holds it: Null is no parameter, any other value its text.
 CodeBlock::Text parameterName(const Variant &field);
+
+// The "parN" fields of the current row of `row`, each as parameterName reads it.
+ParameterNames parameterNames(dao::Recordset &row);
 
 // The field of the module name box, which is always shown.
 QString moduleNameField();
