@@ -2,6 +2,7 @@
 
 #include "addin/AddinDialogs.h"
 #include "addin/AddinServices.h"
+#include "addin/MenuItemCode.h"
 #include "addin/twSnip.h"
 #include "platform/runtime/ErrorPrompt.h"
 
@@ -29,7 +30,7 @@ void CAddinMenuInterface::AfterClick()
         !initOk)
         return;
 
-    if (nItemCode < 1 || nItemCode > 4) {
+    if (nItemCode < 1 || nItemCode > MenuItemCode::Count) {
         m_services.messages.show(QStringLiteral("calling error"), MsgStyle::Critical,
                                  productTitle());
         return;

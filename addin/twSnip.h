@@ -1,5 +1,6 @@
 #pragma once
 
+#include "addin/MenuItemCode.h"
 #include "platform/automation/Dispatch.h"
 #include "platform/ide/VbIde.h"
 #include "platform/runtime/Variant.h"
@@ -23,7 +24,7 @@ struct AddinServices;
 extern std::shared_ptr<vbide::Application> gVBInst;
 
 // The connect class (ProgID "twSnipvault32.twSnip"): the state of one connection to the IDE. The
-// settings, the open code block database, the submenu with its four lines and their handlers.
+// settings, the open code block database, the submenu with a line per menu item and their handlers.
 // Create it with std::make_shared: the handlers and dialogs hold counted references to it.
 class twSnip : public DispatchObject, public std::enable_shared_from_this<twSnip>
 {
@@ -65,16 +66,19 @@ private:
     void connectMenu(const std::shared_ptr<vbide::Application> &VBInst);
     bool installed() const;
 
+    // One line, cookie and handler per item code, at index code - 1.
+    static constexpr std::size_t kMenuLines = std::size_t(MenuItemCode::Count);
+
     AddinServices &m_services;
 
     std::shared_ptr<QIexChange> m_ex;
     std::shared_ptr<vbide::MenuItems> rAddInItems;
     std::shared_ptr<vbide::SubMenu> rSubMenu;
-    std::array<std::shared_ptr<vbide::MenuLine>, 4> rMenuLines;
-    std::array<std::int32_t, 4> nCookies{};
-    std::array<bool, 4> bLineConnected{};
+    std::array<std::shared_ptr<vbide::MenuLine>, kMenuLines> rMenuLines;
+    std::array<std::int32_t, kMenuLines> nCookies{};
+    std::array<bool, kMenuLines> bLineConnected{};
     std::unique_ptr<Collection> colSettings;
-    std::array<std::shared_ptr<CAddinMenuInterface>, 4> rHandlers;
+    std::array<std::shared_ptr<CAddinMenuInterface>, kMenuLines> rHandlers;
     bool m_initOk = false;
     bool bConnected = false;
     std::shared_ptr<dao::Database> rDatabase;

@@ -19,10 +19,10 @@
 #include "platform/dialogs/FormTestServices.h"
 #include "platform/dialogs/HelpFile.h"
 #include "platform/dialogs/ListBox.h"
+#include "platform/dialogs/SystemKeySender.h"
 #include "platform/profile/SettingsStore.h"
 #include "platform/system/QtClipboard.h"
 #include "platform/system/QtPendingEvents.h"
-#include "platform/system/SystemKeySender.h"
 #include "support/RecordingHost.h"
 
 #include <QAbstractButton>

@@ -9,7 +9,7 @@
 #include "host/ui/IdeMainWindow.h"
 #include "main/AddinModule.h"
 #include "platform/automation/ClassRegistry.h"
-#include "platform/runtime/QtMessageBox.h"
+#include "platform/dialogs/QtMessageBox.h"
 #include "platform/system/DisplayProbe.h"
 #include "platform/system/ProgramOptions.h"
 

@@ -8,9 +8,9 @@
 #include "platform/dialogs/HelpWindow.h" // HelpWindowViewer.h needs it complete
 #include "platform/dialogs/HelpWindowViewer.h"
 #include "platform/dialogs/SystemDrives.h"
+#include "platform/dialogs/SystemKeySender.h"
 #include "platform/system/QtClipboard.h"
 #include "platform/system/QtPendingEvents.h"
-#include "platform/system/SystemKeySender.h"
 
 #include <QString>
 

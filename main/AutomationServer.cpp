@@ -5,10 +5,10 @@
 #include "main/basTwSnipMain.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/dbus/AutomationBus.h"
+#include "platform/dialogs/QtMessageBox.h"
 #include "platform/ide/remote/IdeOnBus.h"
 #include "platform/runtime/Logging.h"
 #include "platform/runtime/MessageBox.h"
-#include "platform/runtime/QtMessageBox.h"
 #include "platform/system/DisplayProbe.h"
 #include "platform/system/ProgramOptions.h"
 

@@ -8,8 +8,8 @@
 
 #include "FuzzCheck.h"
 
-#include "platform/automation/ArgumentText.h"
 #include "platform/runtime/PlatformError.h"
+#include "tools/automation/ArgumentText.h"
 
 #include <QByteArray>
 #include <QString>

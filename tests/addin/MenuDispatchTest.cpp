@@ -1,6 +1,7 @@
 #include "AddinFixture.h"
 
 #include "addin/CAddinMenuInterface.h"
+#include "addin/MenuItemCode.h"
 
 using namespace tw;
 using namespace tw::test;
@@ -76,17 +77,36 @@ TEST_F(MenuDispatch, NothingHappensOnceInitOkIsFalse)
     EXPECT_TRUE(box.shown().empty());
 }
 
-TEST_F(MenuDispatch, AHandlerWithoutAValidCodeAnswersCallingError)
+// The valid codes run from 1 to MenuItemCode::Count, whatever that count is.
+TEST_F(MenuDispatch, AHandlerAnswersCallingErrorOutsideOneToTheCount)
 {
-    for (std::int16_t code : {std::int16_t(0), std::int16_t(5)}) {
+    struct Case
+    {
+        std::int16_t code;
+        QStringList calls;
+        std::vector<ScriptedMessageBox::Shown> shown;
+    };
+    const auto opened = [](std::int16_t code) {
+        return QStringList{QStringLiteral("display %1").arg(code),
+                           QStringLiteral("destroy %1").arg(code)};
+    };
+    const std::vector<ScriptedMessageBox::Shown> callingError{{kCallingError, 16, kTitle}};
+    const Case cases[] = {
+        {std::int16_t(-1), {}, callingError},
+        {std::int16_t(0), {}, callingError},
+        {std::int16_t(1), opened(1), {}},
+        {MenuItemCode::Count, opened(MenuItemCode::Count), {}},
+        {std::int16_t(MenuItemCode::Count + 1), {}, callingError},
+    };
+    for (const Case &c : cases) {
         CAddinMenuInterface handler(services);
-        handler.Init(code, snip);
+        handler.Init(c.code, snip);
+        dialogs.calls.clear();
         box.clear();
         handler.AfterClick();
-        EXPECT_EQ(box.shown(),
-                  (std::vector<ScriptedMessageBox::Shown>{{kCallingError, 16, kTitle}}));
+        EXPECT_EQ(dialogs.calls, c.calls) << c.code;
+        EXPECT_EQ(box.shown(), c.shown) << c.code;
     }
-    EXPECT_TRUE(dialogs.calls.isEmpty());
 }
 
 TEST_F(MenuDispatch, PromptAnswersAfterAFailingDisplay)

@@ -1,8 +1,8 @@
 #include "QtPrinters.h"
 
+#include "platform/dialogs/SystemKeySender.h"
 #include "platform/system/QtClipboard.h"
 #include "platform/system/QtPendingEvents.h"
-#include "platform/system/SystemKeySender.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "tools/automation/ClientCalls.h"
 
-#include "platform/automation/ArgumentText.h"
 #include "platform/runtime/PlatformError.h"
+#include "tools/automation/ArgumentText.h"
 
 namespace tw {
 

@@ -1,4 +1,4 @@
-#include "platform/automation/ArgumentText.h"
+#include "tools/automation/ArgumentText.h"
 
 #include "platform/automation/Dispatch.h"
 #include "platform/runtime/PlatformError.h"

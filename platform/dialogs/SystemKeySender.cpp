@@ -1,4 +1,4 @@
-#include "platform/system/SystemKeySender.h"
+#include "platform/dialogs/SystemKeySender.h"
 
 #include "platform/runtime/Logging.h"
 #include "platform/system/X11Keystroke.h"

@@ -1,4 +1,4 @@
-#include "platform/runtime/QtMessageBox.h"
+#include "platform/dialogs/QtMessageBox.h"
 
 #include <QApplication>
 #include <QMessageBox>
