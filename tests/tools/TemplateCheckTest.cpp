@@ -1,7 +1,7 @@
 // twsnip's template checker: each finding as the user reads it, and its agreement with the
 // insertion's own filling on whether a block inserts at all.
 #include "tools/twsnip/TemplateCheck.h"
-#include "insert/TemplateText.h"
+#include "template/TemplateText.h"
 #include "platform/runtime/PlatformError.h"
 #include "support/QStringPrinter.h"
 
