@@ -7,12 +7,8 @@ namespace tw {
 
 namespace syntax {
 
-int selectorError(char16_t selector)
-{
-    if (selector < u'0' || selector > u'9')
-        return Err::TypeMismatch;
-    return selector == u'0' ? Err::SubscriptOutOfRange : 0;
-}
+static_assert(selectorError(u'x') == Err::TypeMismatch &&
+              selectorError(u'0') == Err::SubscriptOutOfRange);
 
 qsizetype indexOfOpener(QStringView text, qsizetype from)
 {
@@ -101,26 +97,28 @@ TemplateToken TemplateReader::next()
 // Where the text from `from` ends: at the next token of another kind, or the end.
 qsizetype TemplateReader::textEnd(qsizetype from) const
 {
+    if (m_marks == Marks::PlaceholdersOnly) {
+        const qsizetype open = m_closable ? syntax::indexOfOpener(m_text, from) : -1;
+        return open < 0 ? m_text.size() : open;
+    }
     const char16_t *const begin = m_text.utf16();
     const char16_t *const end = begin + m_text.size();
-    const bool all = m_marks == Marks::All;
-    if (!all && !m_closable)
-        return m_text.size();
-    // The stops looked for; an opener's "<" stands in for a mark when there is none to look for.
+    // The stops looked for: "@", line breaks and, while one can still be closed, an opener's "<"
+    // (a CR stands in for it when none can).
     const char16_t open = m_closable ? syntax::kOpen : u'\r';
-    const char16_t indent = all ? syntax::kIndent : open;
-    const char16_t cr = all ? u'\r' : open;
-    const char16_t lf = all ? u'\n' : open;
+    const auto isStop = [open](char16_t c) {
+        return c == open || c == syntax::kIndent || c == u'\r' || c == u'\n';
+    };
     const char16_t *at = begin + from;
     for (;;) {
         for (; end - at >= CharBlock::kSize; at += CharBlock::kSize) {
-            const int found = CharBlock(at).indexOfAny(open, indent, cr, lf);
+            const int found = CharBlock(at).indexOfAny(open, syntax::kIndent, u'\r', u'\n');
             if (found < CharBlock::kSize) {
                 at += found;
                 break;
             }
         }
-        while (at != end && *at != open && *at != indent && *at != cr && *at != lf)
+        while (at != end && !isStop(*at))
             ++at;
         if (at == end || *at != syntax::kOpen || !m_closable || syntax::isOpener(at, end - at))
             return at - begin;

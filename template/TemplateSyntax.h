@@ -28,8 +28,12 @@ constexpr int numberOf(char16_t selector)
 }
 
 // What the filling raises for a selector, as the runtime converts a one-character text to an
-// index: 13 unless it is a decimal digit, 9 for "0" (element -1); 0 for 1..9.
-int selectorError(char16_t selector);
+// index: 13 (Type mismatch) unless it is a decimal digit, 9 (Subscript out of range) for "0",
+// which names element -1; 0 for 1..9.
+constexpr int selectorError(char16_t selector)
+{
+    return selector < u'0' || selector > u'9' ? 13 : selector == u'0' ? 9 : 0;
+}
 
 // "<#n#>" with n 1..9 at `at`, `left` units readable from there: the placeholder as templates
 // write it, which the fast paths recognise in place.
