@@ -3,11 +3,11 @@
 #include "lib/CharBlock.h"
 #include "platform/runtime/PlatformError.h"
 #include "template/PlaceholderValues.h"
+#include "template/TemplateSyntax.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <limits>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -17,36 +17,14 @@ namespace tw {
 
 namespace {
 
-constexpr char16_t kOpener = u'<';
-constexpr char16_t kIndentMark = u'@';
+constexpr char16_t kOpener = syntax::kOpen;
+constexpr char16_t kIndentMark = syntax::kIndent;
 constexpr char16_t kTab = u'\t';
 constexpr char16_t kNul = u'\0';
 
 const char16_t *unitsOf(const QString &text)
 {
     return reinterpret_cast<const char16_t *>(text.constData());
-}
-
-// The first "<#" in [from, end), or end.
-const char16_t *findOpener(const char16_t *from, const char16_t *end)
-{
-    for (;; ++from) {
-        from = findEither(from, end, kOpener, kOpener);
-        if (end - from < 2)
-            return end;
-        if (from[1] == u'#')
-            return from;
-    }
-}
-
-// The first "#>" in [from, end), or end. Placeholders are short, so a plain scan is quickest.
-const char16_t *findCloser(const char16_t *from, const char16_t *end)
-{
-    for (; end - from >= 2; ++from) {
-        if (from[0] == u'#' && from[1] == u'>')
-            return from;
-    }
-    return end;
 }
 
 // Past the stretches of 16 units from `from` that hold no "<", "@" or tab: where the exact
@@ -109,7 +87,7 @@ const char16_t *findMarker(const char16_t *from, const char16_t *end)
         }
         while (from != end && *from != kOpener && *from != kIndentMark && *from != kTab)
             ++from;
-        if (from == end || *from != kOpener || (end - from >= 2 && from[1] == u'#'))
+        if (from == end || *from != kOpener || syntax::isOpener(from, end - from))
             return from;
         ++from; // a "<" that opens nothing
     }
@@ -211,7 +189,7 @@ class Expansion
 {
 public:
     Expansion(const QString &tmpl, const std::array<Variant, 9> &values, std::int16_t tabWidth)
-        : m_begin(unitsOf(tmpl)), m_end(m_begin + tmpl.size()), m_texts(values),
+        : m_text(tmpl), m_begin(unitsOf(tmpl)), m_end(m_begin + tmpl.size()), m_texts(values),
           m_width(std::size_t(tabWidth > 0 ? tabWidth : 1)),
           m_widthIsPowerOfTwo(std::has_single_bit(m_width)),
           m_widthError(tabWidth == 0  ? Err::DivisionByZero
@@ -246,6 +224,7 @@ private:
     [[gnu::noinline]] char16_t *nul(char16_t *out);
     QString errorsOnly(const char16_t *from, const char16_t *out);
 
+    const QStringView m_text;
     const char16_t *const m_begin;
     const char16_t *const m_end;
     PlaceholderValues m_texts;
@@ -309,24 +288,21 @@ QString Expansion::run()
             break;
         const char16_t c = *in;
         if (c == kOpener) {
-            const auto selector = std::size_t(in[end - in >= 5 ? 2 : 0] - u'1');
-            if (end - in >= 5 && in[1] == u'#' && in[3] == u'#' && in[4] == u'>' && selector < 9) {
-                // "<#n#>", the placeholder as templates have it.
-                const ValueText &cached = m_values[selector];
+            if (syntax::isShortPlaceholder(in, end - in)) {
+                const ValueText &cached = m_values[std::size_t(syntax::numberOf(in[2]) - 1)];
                 const ValueText &value = cached.text ? cached : valueFor(in[2]);
                 in += 5;
                 if (!writeValue(value, at, end - in))
                     return errorsOnly(in, at.out);
-            } else if (end - in >= 2 && in[1] == u'#') {
-                // Searched from the "#" of the opener, so "<#>" closes itself (and selects ">").
-                const char16_t *const close = findCloser(in + 1, end);
-                if (close == end) {
-                    // Never closed: the rest as it stands, opener included.
+            } else if (syntax::isOpener(in, end - in)) {
+                const TemplateToken token = TemplateReader::placeholderAt(m_text, in - m_begin);
+                if (token.kind == TemplateToken::Kind::Unclosed) {
+                    // The rest as it stands, opener included.
                     at = writeUnits(in, end, at, 0);
                     return errorsOnly(end, at.out);
                 }
-                const ValueText &value = valueFor(in[2]);
-                in = close + 2;
+                const ValueText &value = valueFor(token.selector);
+                in = m_begin + token.to;
                 if (!writeValue(value, at, end - in))
                     return errorsOnly(in, at.out);
             } else {
@@ -404,14 +380,13 @@ Expansion::Chunks Expansion::writeChunks(const char16_t *in, Cursor at)
             }
             if (c != kOpener)
                 return {here, at, true}; // a NUL
-            if (here[1] != u'#') {
+            if (!syntax::isOpener(here, end - here)) {
                 stops &= stops - 1; // a "<" that opens nothing: part of the next run
                 continue;
             }
-            const auto selector = std::size_t(here[2] - u'1');
-            if (here[3] != u'#' || here[4] != u'>' || selector >= 9)
+            if (!syntax::isShortPlaceholder(here, end - here))
                 return {here, at, true}; // another placeholder
-            const ValueText &value = m_values[selector];
+            const ValueText &value = m_values[std::size_t(syntax::numberOf(here[2]) - 1)];
             if (value.quick) {
                 // Copied a block at a time from its own copy.
                 copyRun(value.units.data(), value.size, at.out);
@@ -442,7 +417,7 @@ Expansion::Chunks Expansion::writeChunks(const char16_t *in, Cursor at)
 const ValueText &Expansion::valueFor(char16_t selector)
 {
     const QString &text = m_texts.forSelector(selector);
-    ValueText &value = m_values[std::size_t(selector - u'1')];
+    ValueText &value = m_values[std::size_t(syntax::numberOf(selector) - 1)];
     if (value.text)
         return value;
     value.text = &text;
@@ -564,15 +539,11 @@ char16_t *Expansion::nul(char16_t *out)
 // filling's errors; or the bad tab width's error when the text has a tab.
 QString Expansion::errorsOnly(const char16_t *from, const char16_t *out)
 {
-    for (;;) {
-        const char16_t *const open = findOpener(from, m_end);
-        if (open == m_end)
-            break;
-        const char16_t *const close = findCloser(open + 1, m_end);
-        if (close == m_end)
-            break;
-        m_texts.forSelector(open[2]);
-        from = close + 2;
+    TemplateReader reader(m_text, TemplateReader::Marks::PlaceholdersOnly, from - m_begin);
+    for (TemplateToken token = reader.next(); token.kind != TemplateToken::Kind::End;
+         token = reader.next()) {
+        if (token.kind == TemplateToken::Kind::Placeholder)
+            m_texts.forSelector(token.selector);
     }
     if (m_raise)
         throw PlatformError(m_widthError);
@@ -585,7 +556,7 @@ QString TemplateText::expand(const QString &tmpl, const std::array<Variant, 9> &
                              std::int16_t tabWidth)
 {
     // Positions and the length are 16-bit on the original runtime.
-    if (tmpl.size() > std::numeric_limits<std::int16_t>::max())
+    if (tmpl.size() > syntax::kLongest)
         throw PlatformError(Err::Overflow);
 
     // Nothing to fill and no tab: the template is the text, NULs and all.

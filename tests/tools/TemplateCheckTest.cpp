@@ -1,7 +1,7 @@
 // twsnip's template checker: each finding as the user reads it, and its agreement with the
 // insertion's own filling on whether a block inserts at all.
 #include "tools/twsnip/TemplateCheck.h"
-#include "insert/TemplateText.h"
+#include "template/TemplateText.h"
 #include "platform/runtime/PlatformError.h"
 #include "support/QStringPrinter.h"
 
@@ -31,9 +31,11 @@ CodeBlock blockWith(CodeBlock::Text code)
     return block;
 }
 
-Finding error(const char *kind, const QString &message, qsizetype line = 0, qsizetype column = 0)
+// An error finding: the insertion stops with the prompt of `number`.
+Finding error(const char *kind, int number, const QString &message, qsizetype line = 0,
+              qsizetype column = 0)
 {
-    return {QString::fromLatin1(kind), Severity::Error, message, line, column};
+    return {QString::fromLatin1(kind), Severity::Error, message, line, column, number};
 }
 
 Finding warning(const char *kind, const QString &message, qsizetype line = 0, qsizetype column = 0)
@@ -72,7 +74,6 @@ CodeBlock listedAs(CodeBlock block, std::optional<std::int16_t> env)
     return block;
 }
 
-const QString kErr13 = QStringLiteral("the insertion stops with \"Err: 13 - Type mismatch\"");
 const QString kUnclosed = QStringLiteral(" is never closed by \"#>\": the insertion copies it and "
                                          "the rest of the template into the code as text");
 const QString kNoName =
@@ -93,42 +94,36 @@ std::vector<CheckCase> checkCases()
         {"LoneCloserAndLessThan", blockWith(QStringLiteral("If a < b Then x = \"#>\"")), {}},
         {"LetterSelector",
          blockWith(QStringLiteral("Dim <#x#> As Long")),
-         {error("bad-selector",
-                QStringLiteral("placeholder \"<#x#>\": its selector \"x\" is not a digit 1-9; ") +
-                    kErr13,
-                1, 5)}},
+         {error("bad-selector", 13,
+                QStringLiteral("placeholder \"<#x#>\": its selector \"x\" is not a digit 1-9"), 1,
+                5)}},
         {"SpaceSelectorOnSecondLine",
          blockWith(QStringLiteral("a\r\n  <# 1#>")),
-         {error("bad-selector",
-                QStringLiteral("placeholder \"<# 1#>\": its selector \" \" is not a digit 1-9; ") +
-                    kErr13,
-                2, 3)}},
+         {error("bad-selector", 13,
+                QStringLiteral("placeholder \"<# 1#>\": its selector \" \" is not a digit 1-9"), 2,
+                3)}},
         {"ZeroSelector",
          blockWith(QStringLiteral("x<#0#>")),
-         {error("bad-selector",
+         {error("bad-selector", 9,
                 QStringLiteral("placeholder \"<#0#>\": the selector 0 selects no value (1-8 a "
-                               "parameter, 9 the module name); the insertion stops with \"Err: 9 "
-                               "- Subscript out of range\""),
+                               "parameter, 9 the module name)"),
                 1, 2)}},
         {"OpenerClosesItself",
          blockWith(QStringLiteral("a <#> b")),
-         {error("bad-selector",
+         {error("bad-selector", 13,
                 QStringLiteral("placeholder \"<#>\": it closes itself, so its selector is \">\", "
-                               "not a digit 1-9; ") +
-                    kErr13,
+                               "not a digit 1-9"),
                 1, 3)}},
         {"DoubleHashSelectsHash",
          blockWith(QStringLiteral("<##>")),
-         {error("bad-selector",
-                QStringLiteral("placeholder \"<##>\": its selector \"#\" is not a digit 1-9; ") +
-                    kErr13,
-                1, 1)}},
+         {error("bad-selector", 13,
+                QStringLiteral("placeholder \"<##>\": its selector \"#\" is not a digit 1-9"), 1,
+                1)}},
         {"NonLatinDigitSelector",
          blockWith(QStringLiteral("<#\u0661#>")),
-         {error("bad-selector",
+         {error("bad-selector", 13,
                 QStringLiteral("placeholder \"<#\u0661#>\": its selector \"\u0661\" is not a digit "
-                               "1-9; ") +
-                    kErr13,
+                               "1-9"),
                 1, 1)}},
         {"Unclosed",
          blockWith(QStringLiteral("x = 1\r\nabc <#1 def\r\nmore")),
@@ -138,8 +133,9 @@ std::vector<CheckCase> checkCases()
          {warning("unclosed-placeholder", QStringLiteral("\"<#\"") + kUnclosed, 1, 3)}},
         {"TooLong",
          blockWith(QString(32768, u'a')),
-         {error("too-long", QStringLiteral("the template has 32768 characters, more than 32767: "
-                                           "the insertion stops with \"Err: 6 - Overflow\""))}},
+         {error("too-long", 6,
+                QStringLiteral("the template has 32768 characters, more than the 32767 the "
+                               "insertion takes"))}},
         {"LongestThatInserts", blockWith(QString(32767, u'a')), {}},
         {"SwallowedLineBreak",
          named(named(blockWith(QStringLiteral("<#1> x\r\nDim y <#2#>")), 1, QStringLiteral("A")), 2,
@@ -266,19 +262,17 @@ std::vector<CheckCase> checkCases()
                                   QStringLiteral("Name")),
                             std::nullopt),
                   std::int16_t(2)),
-         {error("bad-selector",
-                QStringLiteral("placeholder \"<#x#>\": its selector \"x\" is not a digit 1-9; ") +
-                    kErr13,
-                1, 1),
+         {error("bad-selector", 13,
+                QStringLiteral("placeholder \"<#x#>\": its selector \"x\" is not a digit 1-9"), 1,
+                1),
           warning("unnamed-parameter",
                   QStringLiteral("placeholder \"<#3#>\" uses parameter 3, which has no name (par3 "
                                  "is Null): the parameters dialog does not ask for it and the "
                                  "insertion inserts nothing (its remembered value is Null)"),
                   1, 7),
-          error("bad-selector",
+          error("bad-selector", 9,
                 QStringLiteral("placeholder \"<#0#>\": the selector 0 selects no value (1-8 a "
-                               "parameter, 9 the module name); the insertion stops with \"Err: 9 "
-                               "- Subscript out of range\""),
+                               "parameter, 9 the module name)"),
                 2, 1),
           warning("unclosed-placeholder", QStringLiteral("\"<#1\"") + kUnclosed, 2, 7),
           warning("unused-parameter",
@@ -346,13 +340,19 @@ TEST(CheckBlockAgreement, ErrorsAreExactlyWhatTheExpansionRaises)
     for (const CodeBlock &block : blocks) {
         const QString code = block.code.value_or(QString());
         SCOPED_TRACE(code.left(60).toStdString());
-        bool raised = false;
+        int raised = 0;
         try {
             TemplateText::expand(code, valuesOf(block));
-        } catch (const PlatformError &) {
-            raised = true;
+        } catch (const PlatformError &e) {
+            raised = e.number();
         }
-        EXPECT_EQ(hasError(checkBlock(block)), raised);
+        const Findings findings = checkBlock(block);
+        EXPECT_EQ(hasError(findings), raised != 0);
+        // The first error names the number of the prompt the insertion stops with.
+        const auto first = std::find_if(findings.begin(), findings.end(), [](const Finding &f) {
+            return f.severity == Severity::Error;
+        });
+        EXPECT_EQ(first == findings.end() ? 0 : first->error, raised);
     }
 }
 

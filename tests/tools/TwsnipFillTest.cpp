@@ -36,6 +36,14 @@ protected:
         empty.description = QStringLiteral("Empty");
         empty.code = QString();
         library.add(empty);
+        CodeBlock zero;
+        zero.description = QStringLiteral("Zero selector");
+        zero.code = QStringLiteral("x = 1\r\n  y <#0#> <#a#>");
+        library.add(zero);
+        CodeBlock tooLong;
+        tooLong.description = QStringLiteral("Too long");
+        tooLong.code = QString(32768, u'a');
+        library.add(tooLong);
     }
     Outcome twsnip(QStringList arguments) const
     {
@@ -85,7 +93,18 @@ TEST_F(TwsnipFill, SaysWhichBlockOrValueIsAtFault)
         int status;
         const char *err;
     } cases[] = {
-        {{"fill", "2"}, 1, "twsnip: block 2 'Bad selector': Err: 13 - Type mismatch\n"},
+        {{"fill", "2"},
+         1,
+         "twsnip: block 2 'Bad selector', line 1, column 5: placeholder \"<#a#>\": its selector "
+         "\"a\" is not a digit 1-9\n"},
+        {{"fill", "4"},
+         1,
+         "twsnip: block 4 'Zero selector', line 2, column 5: placeholder \"<#0#>\": the selector "
+         "0 selects no value (1-8 a parameter, 9 the module name)\n"},
+        {{"fill", "5"},
+         1,
+         "twsnip: block 5 'Too long': the template has 32768 characters, more than the 32767 the "
+         "insertion takes\n"},
         {{"fill", "Empty"},
          1,
          "twsnip: block 3 'Empty': its template is empty: there is nothing to fill\n"},

@@ -190,8 +190,22 @@ TEST_F(Twsnip, ChecksTheWholeLibraryOrTheBlocksNamed)
     EXPECT_EQ(finding[QStringLiteral("severity")].toString(), QStringLiteral("error"));
     EXPECT_EQ(finding[QStringLiteral("line")].toInt(), 2);
     EXPECT_EQ(finding[QStringLiteral("column")].toInt(), 5);
-    EXPECT_EQ(twsnip({"check", "Broken"}).err,
-              QStringLiteral("twsnip: 1 problem (1 error) in 1 of 1 block\n"));
+    EXPECT_EQ(finding[QStringLiteral("message")].toString(),
+              QStringLiteral("placeholder \"<#0#>\": the selector 0 selects no value (1-8 a "
+                             "parameter, 9 the module name)"));
+    // The number of the insertion's error prompt, for scripts; a warning has none.
+    EXPECT_EQ(finding[QStringLiteral("error")].toInt(), 9);
+    EXPECT_FALSE(QJsonDocument::fromJson(twsnip({"check", "Hidden", "--json"}).out.toUtf8())
+                     .array()[0]
+                     .toObject()[QStringLiteral("findings")]
+                     .toArray()[0]
+                     .toObject()
+                     .contains(QStringLiteral("error")));
+    const Outcome text = twsnip({"check", "Broken"});
+    EXPECT_EQ(text.out, QStringLiteral("block 5 'Broken', line 2, column 5: error: placeholder "
+                                       "\"<#0#>\": the selector 0 selects no value (1-8 a "
+                                       "parameter, 9 the module name) [bad-selector]\n"));
+    EXPECT_EQ(text.err, QStringLiteral("twsnip: 1 problem (1 error) in 1 of 1 block\n"));
 
     const Outcome clean = twsnip({"check", "1", "2"});
     EXPECT_EQ(clean.status, 0);

@@ -1,6 +1,7 @@
 #include "tools/twsnip/BlockFill.h"
 
 #include "tools/twsnip/CommandLine.h"
+#include "tools/twsnip/TemplateProblems.h"
 
 #include "data/BlockFilling.h"
 #include "data/CodeBlockRows.h"
@@ -109,10 +110,8 @@ QString fillBlock(dao::Database &database, const CodeBlock &block, const FillVal
     try {
         text = BlockFilling::processedText(code, filling);
     } catch (const PlatformError &error) {
-        throw PlatformError(error.number(), QStringLiteral("%1: Err: %2 - %3")
-                                                .arg(blockLabel(block))
-                                                .arg(error.number())
-                                                .arg(error.description()));
+        throw PlatformError(error.number(), fillErrorMessage(block, code, error.number(),
+                                                             error.description()));
     }
     if (use)
         use(text);

@@ -31,8 +31,8 @@ struct FillValues
 // the values are saved for good: when it raises, as when anything else fails, the row stays as
 // it was. Raises a PlatformError naming the block: a parameter it does not ask for, an empty
 // template (the dialog would insert nothing), a block no longer in the library, and the
-// template's errors with the dialog's numbers and texts ("Err: 13 - Type mismatch"); a
-// UsageError for a parameter given twice.
+// template's errors with the dialog's numbers, said as `twsnip check` says them; a UsageError
+// for a parameter given twice.
 QString fillBlock(dao::Database &database, const CodeBlock &block, const FillValues &values,
                   bool remember, const std::function<void(const QString &)> &use = {});
 

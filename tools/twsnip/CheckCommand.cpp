@@ -31,11 +31,15 @@ QString findingLine(const CodeBlock &block, const Finding &finding)
 
 QJsonObject findingJson(const Finding &finding)
 {
-    return {{QStringLiteral("kind"), finding.kind},
-            {QStringLiteral("severity"), severityName(finding.severity)},
-            {QStringLiteral("message"), finding.message},
-            {QStringLiteral("line"), qint64(finding.line)},
-            {QStringLiteral("column"), qint64(finding.column)}};
+    QJsonObject json{{QStringLiteral("kind"), finding.kind},
+                     {QStringLiteral("severity"), severityName(finding.severity)},
+                     {QStringLiteral("message"), finding.message},
+                     {QStringLiteral("line"), qint64(finding.line)},
+                     {QStringLiteral("column"), qint64(finding.column)}};
+    // For scripts: the number of the error prompt the insertion stops with.
+    if (finding.error != 0)
+        json.insert(QStringLiteral("error"), finding.error);
+    return json;
 }
 
 } // namespace

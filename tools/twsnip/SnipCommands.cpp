@@ -57,7 +57,7 @@ const Command kCommands[] = {
      "unless --no-remember is given. Prints the text, or with --insert inserts it after the\n"
      "declarations section of a component file (.bas, .cls, .frm, .ctl, .pag, .dob, .dsr),\n"
      "keeping every other byte of the file; when the command fails, neither the file nor the\n"
-     "library changes. A template error has the dialog's number and text.\n",
+     "library changes. A template error is said as check says it: where and what is wrong.\n",
      {{QStringLiteral("--no-remember")},
       {QStringLiteral("--module"), QStringLiteral("--insert")},
       {QStringLiteral("--set")}},
@@ -100,7 +100,8 @@ const Command kCommands[] = {
      "it would raise or silently do wrong: a bad placeholder selector, an unclosed \"<#\", a\n"
      "template over 32,767 characters, a parameter used without a name, a named parameter never\n"
      "used, a missing description, a block hidden from the Insert Code list, and more. Exit\n"
-     "status 1 when anything is found. With --json, an array of the blocks with findings.\n",
+     "status 1 when anything is found. With --json, an array of the blocks with findings; a\n"
+     "finding the insertion stops at has the number of its error prompt in \"error\".\n",
      {{QStringLiteral("--json")}, {}, {}},
      0,
      -1,

@@ -19,6 +19,7 @@ struct Finding
     QString message;    // one line naming the value at fault
     qsizetype line = 0; // 1-based line of the template where it is, 0 when not about a place
     qsizetype column = 0;
+    int error = 0; // the number of the error prompt the insertion stops with, 0 for none
     friend bool operator==(const Finding &, const Finding &) = default;
 };
 

@@ -1,12 +1,10 @@
 #include "tools/twsnip/formats/TemplatePieces.h"
 
-#include <limits>
+#include "template/TemplateSyntax.h"
 
 namespace tw::snip {
 
 namespace {
-
-constexpr qsizetype kTemplateLimit = std::numeric_limits<std::int16_t>::max();
 
 // "\r\n", "\r" and "\n" all as "\r\n"; leading tabs of each line as "@".
 QString libraryLines(const QString &code)
@@ -33,13 +31,24 @@ QString libraryLines(const QString &code)
     return out;
 }
 
-qsizetype countOpeners(QStringView text)
+// Whether the insertion reads `code` as `placeholders` placeholders written as "<#n#>" and
+// nothing else: a literal opener in the text either opens one more, widens one, or is never
+// closed.
+bool readsAsWritten(const QString &code, int placeholders)
 {
-    qsizetype count = 0;
-    for (qsizetype at = text.indexOf(QLatin1String("<#")); at >= 0;
-         at = text.indexOf(QLatin1String("<#"), at + 2))
-        ++count;
-    return count;
+    TemplateReader reader(code, TemplateReader::Marks::PlaceholdersOnly);
+    int read = 0;
+    for (TemplateToken token = reader.next(); token.kind != TemplateToken::Kind::End;
+         token = reader.next()) {
+        if (token.kind == TemplateToken::Kind::Unclosed)
+            return false;
+        if (token.kind == TemplateToken::Kind::Placeholder) {
+            if (!syntax::isShortPlaceholder(QStringView(code).utf16() + token.from, token.to - token.from))
+                return false;
+            ++read;
+        }
+    }
+    return read == placeholders;
 }
 
 } // namespace
@@ -119,14 +128,14 @@ ImportedBlock BlockBuilder::finish(const QString &description, const QString &or
     if (m_literalAt)
         addLoss(QStringLiteral("the text has an \"@\", which the insertion turns into a tab "
                                "(the template syntax has no escape for it)"));
-    if (countOpeners(code) > m_placeholders)
+    if (!readsAsWritten(code, m_placeholders))
         addLoss(QStringLiteral("the text has a \"<#\", which the insertion reads as a "
                                "placeholder (the template syntax has no escape for it)"));
-    if (code.size() > kTemplateLimit)
+    if (code.size() > syntax::kLongest)
         addLoss(QStringLiteral("the template has %1 characters; the insertion refuses more than "
                                "%2")
                     .arg(code.size())
-                    .arg(kTemplateLimit));
+                    .arg(syntax::kLongest));
     m_block.code = std::move(code);
     return ImportedBlock{std::move(m_block), origin, std::move(m_losses)};
 }
@@ -142,30 +151,23 @@ std::vector<TemplatePiece> splitTemplate(const QString &code, QStringList &notes
         pieces.back().text += part;
     };
     const QStringView all(code);
-    qsizetype copied = 0;
-    qsizetype open = all.indexOf(QLatin1String("<#"));
-    while (open >= 0) {
-        // As the insertion searches: from the "#" of the opener, so "<#>" closes itself.
-        const qsizetype close = all.indexOf(QLatin1String("#>"), open + 1);
-        if (close < 0)
-            break;
-        text(all.mid(copied, open - copied));
-        const char16_t selector = all[open + 2].unicode();
-        if (selector >= u'1' && selector <= u'8') {
-            pieces.push_back(TemplatePiece{TemplatePiece::Kind::Parameter, {}, selector - u'0'});
-        } else if (selector == u'9') {
+    TemplateReader reader(all, TemplateReader::Marks::PlaceholdersOnly);
+    for (TemplateToken token = reader.next(); token.kind != TemplateToken::Kind::End;
+         token = reader.next()) {
+        const QStringView part = all.sliced(token.from, token.to - token.from);
+        if (token.kind != TemplateToken::Kind::Placeholder) {
+            text(part); // the length is the import's and export's own note
+        } else if (token.number == 9) {
             pieces.push_back(TemplatePiece{TemplatePiece::Kind::ModuleName, {}, 9});
+        } else if (token.number != 0) {
+            pieces.push_back(TemplatePiece{TemplatePiece::Kind::Parameter, {}, token.number});
         } else {
-            const QStringView bad = all.mid(open, close + 2 - open);
             notes << QStringLiteral("the placeholder \"%1\" is written as text: the insertion "
                                     "refuses it")
-                         .arg(bad);
-            text(bad);
+                         .arg(part);
+            text(part);
         }
-        copied = close + 2;
-        open = all.indexOf(QLatin1String("<#"), copied);
     }
-    text(all.mid(copied));
     return pieces;
 }
 
