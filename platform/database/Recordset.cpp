@@ -1,16 +1,16 @@
 #include "platform/database/Recordset.h"
 
+#include "platform/database/Connection.h"
 #include "platform/database/DaoErrors.h"
 #include "platform/database/DataAction.h"
 #include "platform/database/RecordsetObserver.h"
-#include "platform/database/SqliteConnection.h"
 
 #include <QSqlQuery>
 #include <QStringList>
 
 namespace tw::dao {
 
-Recordset::Recordset(std::shared_ptr<SqliteConnection> connection, const QString &source)
+Recordset::Recordset(std::shared_ptr<Connection> connection, const QString &source)
     : m_connection(std::move(connection)), m_store(std::make_unique<RowStore>(m_connection, source))
 {}
 
@@ -129,12 +129,13 @@ void Recordset::setCollect(const QString &name, const Variant &value)
 {
     const int field = fieldOf(name);
     if (!isUpdatable())
-        throw m_connection && m_connection->isReadOnly() ? readOnlyDatabase(m_connection->path())
+        throw m_connection && m_connection->isReadOnly() ? readOnlyDatabase(m_connection->name())
                                                          : notUpdatable();
     const FieldInfo &info = store().fields()[std::size_t(field)];
     if (field == store().keyField())
         throw keyNotUpdatable(info.name);
-    QVariant stored = storedValue(value, info.kind, info.name);
+    QVariant stored =
+        m_connection->bindable(storedValue(value, info.kind, info.name), info.kind, info.name);
     if (m_editMode == EditMode::None)
         Edit();
     m_pending[std::size_t(field)] = std::move(stored);
@@ -153,7 +154,7 @@ bool Recordset::isUpdatable() const
 void Recordset::Edit()
 {
     if (!isUpdatable())
-        throw m_connection->isReadOnly() ? readOnlyDatabase(m_connection->path()) : notUpdatable();
+        throw m_connection->isReadOnly() ? readOnlyDatabase(m_connection->name()) : notUpdatable();
     if (m_editMode != EditMode::None)
         return;
     if (!hasCurrentRow())
@@ -165,7 +166,7 @@ void Recordset::Edit()
 void Recordset::AddNew()
 {
     if (!isUpdatable())
-        throw m_connection->isReadOnly() ? readOnlyDatabase(m_connection->path()) : notUpdatable();
+        throw m_connection->isReadOnly() ? readOnlyDatabase(m_connection->name()) : notUpdatable();
     if (m_editMode != EditMode::None)
         Update();
     m_editMode = EditMode::Add;
@@ -248,22 +249,16 @@ void Recordset::insertRow()
     if (!m_insert || m_insert->fields != fields) {
         QStringList names;
         for (const std::size_t i : fields)
-            names << quotedName(rows.fields()[i].name);
-        const QString table = quotedName(rows.table());
-        const QString sql =
-            names.isEmpty()
-                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(
-                          table, names.join(QLatin1String(", ")),
-                          QStringList(names.size(), QStringLiteral("?")).join(QLatin1String(", ")));
+            names << rows.fields()[i].name;
+        const QString sql = m_connection->insertSql(
+            rows.table(), names, rows.fields()[std::size_t(rows.keyField())].name);
         m_insert = std::make_unique<PreparedInsert>(fields, m_connection->prepare(sql));
     }
     QSqlQuery &query = m_insert->query;
     for (std::size_t i = 0; i < fields.size(); ++i)
         query.bindValue(int(i), *m_pending[fields[i]]);
     m_connection->write(query);
-    rows.append(query.lastInsertId().toLongLong());
+    rows.append(m_connection->insertedKey(query));
     query.finish();
 }
 

@@ -11,7 +11,7 @@
 
 namespace tw::dao {
 
-class SqliteConnection;
+class Connection;
 struct RecordSourceShape;
 
 struct FieldInfo
@@ -28,7 +28,7 @@ struct FieldInfo
 class RowStore
 {
 public:
-    RowStore(std::shared_ptr<SqliteConnection> connection, const QString &sql);
+    RowStore(std::shared_ptr<Connection> connection, const QString &sql);
 
     qsizetype size() const noexcept;
     const std::vector<FieldInfo> &fields() const noexcept { return m_fields; }
@@ -74,7 +74,7 @@ private:
     const Column &windowColumn(qsizetype row, int field);
     QString quotedField(int field) const;
 
-    std::shared_ptr<SqliteConnection> m_connection;
+    std::shared_ptr<Connection> m_connection;
     std::vector<FieldInfo> m_fields;
     QString m_table;
     int m_keyField = -1;
@@ -83,7 +83,5 @@ private:
     Window m_window;
     FreshRow m_fresh;
 };
-
-QString quotedName(const QString &name);
 
 } // namespace tw::dao
