@@ -23,6 +23,10 @@ QString reasonOf(const QSqlError &error)
     const QLatin1String failed(" failed: ");
     if (text.startsWith(QLatin1String("connection to server")) && text.contains(failed))
         text = text.mid(text.lastIndexOf(failed) + failed.size());
+    // Qt's driver adds the SQLSTATE in parentheses; the number says what it meant.
+    const QString code = QLatin1String(" (") + error.nativeErrorCode() + QLatin1Char(')');
+    if (!error.nativeErrorCode().isEmpty() && text.endsWith(code))
+        text.chop(code.size());
     for (const QLatin1String tag : {QLatin1String("FATAL: "), QLatin1String("ERROR: ")}) {
         if (text.startsWith(tag))
             text = text.mid(tag.size());

@@ -102,10 +102,14 @@ PostgresTestDatabase::PostgresTestDatabase()
 
 PostgresTestDatabase::~PostgresTestDatabase()
 {
-    if (m_name.isEmpty())
-        return;
+    if (!m_name.isEmpty())
+        dropOther(m_name);
+}
+
+void PostgresTestDatabase::dropOther(const QString &name) const
+{
     withConnection(m_server, QStringLiteral("postgres"), [&](QSqlDatabase &db) {
-        exec(db, QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(m_name));
+        exec(db, QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
     });
 }
 

@@ -41,6 +41,8 @@ public:
     // The database over TCP: postgresql://ROLE@127.0.0.1:PORT/NAME.
     QString tcpUri(const QString &role = QString()) const;
 
+    // Drops another database that a test made on the cluster, with its connections.
+    void dropOther(const QString &name) const;
     // Statements run as the superuser behind the engine's back; each must succeed.
     void run(const QStringList &statements) const;
     // The first column of every row of a query.

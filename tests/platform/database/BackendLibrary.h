@@ -43,6 +43,8 @@ public:
     Backend backend() const noexcept { return m_backend; }
     // False when the PostgreSQL database could not be made (the failure is the test's already).
     bool isReady() const noexcept { return !m_postgres || m_postgres->isValid(); }
+    // The database on the cluster (Postgres only).
+    const PostgresTestDatabase &postgres() const { return *m_postgres; }
     // What the engine opens: the file's path or the database's URI.
     const QString &name() const noexcept { return m_name; }
     // Another database of the same backend, new and empty (a file named `fileName` beside the
