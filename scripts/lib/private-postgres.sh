@@ -14,7 +14,10 @@ set -euo pipefail
 bin=${TW_PG_BIN:-/usr/lib/postgresql/15/bin}
 command=${1:?usage: private-postgres.sh start|stop|env STATE-DIR}
 state=${2:?usage: private-postgres.sh start|stop|env STATE-DIR}
+state=$(realpath -m -- "$state")
 envfile=$state/env
+# The server's user may not enter the caller's folder (a build tree in root's home).
+cd /
 
 as_server() {
     if [[ $(id -u) -eq 0 ]]; then
