@@ -81,6 +81,8 @@ public:
     virtual QString insertSql(const QString &table, const QStringList &names,
                               const QString &key) const = 0;
     virtual qint64 insertedKey(QSqlQuery &insert) const = 0;
+    // A condition that `quotedField` holds the value bound to one `?`, Null matching Null.
+    virtual QString sameValue(const QString &quotedField) const = 0;
     // A value about to be stored in the field `field` of kind `kind`, as this backend binds it;
     // raises (naming the field) when the backend cannot hold it.
     virtual QVariant bindable(const QVariant &stored, ColumnKind kind,

@@ -45,6 +45,10 @@ public:
     QString insertSql(const QString &table, const QStringList &names,
                       const QString &key) const override;
     qint64 insertedKey(QSqlQuery &insert) const override;
+    QString sameValue(const QString &quotedField) const override
+    {
+        return quotedField + QLatin1String(" IS NOT DISTINCT FROM ?");
+    }
     // A yes/no as a boolean; text with U+0000, which PostgreSQL cannot hold, raises 3421 naming
     // the field.
     QVariant bindable(const QVariant &stored, ColumnKind kind,

@@ -138,6 +138,15 @@ void Recordset::setCollect(const QString &name, const Variant &value)
         m_connection->bindable(storedValue(value, info.kind, info.name), info.kind, info.name);
     if (m_editMode == EditMode::None)
         Edit();
+    if (m_editMode == EditMode::InProgress && !m_asRead[std::size_t(field)]) {
+        try {
+            m_asRead[std::size_t(field)] = store().stored(m_position, field);
+        } catch (const PlatformError &error) {
+            if (error.number() != DbErr::RecordDeleted)
+                throw;
+            // Deleted meanwhile: the save finds no row and says so.
+        }
+    }
     m_pending[std::size_t(field)] = std::move(stored);
 }
 
@@ -161,6 +170,7 @@ void Recordset::Edit()
         throw noCurrentRecord();
     m_editMode = EditMode::InProgress;
     m_pending.assign(store().fields().size(), std::nullopt);
+    m_asRead.assign(store().fields().size(), std::nullopt);
 }
 
 void Recordset::AddNew()
@@ -200,33 +210,55 @@ void Recordset::CancelUpdate() noexcept
 {
     m_editMode = EditMode::None;
     m_pending.clear();
+    m_asRead.clear();
 }
 
 // Only the fields written here are set, so that what another connection saved in the other
-// fields of the row stays.
+// fields of the row stays; and only while those fields still hold what was read here, so that
+// a save never undoes what another connection saved in them since.
 void Recordset::updateRow()
 {
     RowStore &rows = store();
     QStringList assignments;
     QVariantList values;
+    QStringList unchanged;
+    QVariantList asRead;
     for (std::size_t i = 0; i < m_pending.size(); ++i) {
         if (m_pending[i]) {
-            assignments << quotedName(rows.fields()[i].name) + QLatin1String(" = ?");
+            const QString name = quotedName(rows.fields()[i].name);
+            assignments << name + QLatin1String(" = ?");
             values << *m_pending[i];
+            if (m_asRead.size() > i && m_asRead[i]) {
+                unchanged << m_connection->sameValue(name);
+                asRead << *m_asRead[i];
+            }
         }
     }
     if (assignments.isEmpty())
         return;
+    const QString key = quotedName(rows.fields()[std::size_t(rows.keyField())].name);
+    QStringList conditions{key + QLatin1String(" = ?")};
+    conditions << unchanged;
     QSqlQuery query = m_connection->prepare(
-        QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3")
             .arg(quotedName(rows.table()), assignments.join(QLatin1String(", ")),
-                 quotedName(rows.fields()[std::size_t(rows.keyField())].name)));
+                 conditions.join(QLatin1String(" AND "))));
     for (const QVariant &value : values)
         query.addBindValue(value);
     query.addBindValue(rows.key(m_position));
+    for (const QVariant &value : asRead)
+        query.addBindValue(value);
     m_connection->write(query);
-    if (query.numRowsAffected() == 0)
+    if (query.numRowsAffected() == 0) {
+        Rows still = m_connection->run(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = %3")
+                                           .arg(quotedName(rows.table()), key)
+                                           .arg(rows.key(m_position)));
+        if (!unchanged.isEmpty() && still.next() && still.value(0).toLongLong() > 0)
+            throw rowChangedByOthers(m_connection->name(), rows.table(),
+                                     rows.fields()[std::size_t(rows.keyField())].name,
+                                     rows.key(m_position));
         throw m_connection->rowNotFound();
+    }
     // The saved row is read again when next asked for: a read that fails now (another writer's
     // lock) must not report a write that has been committed as failed.
     rows.forget();
@@ -234,6 +266,11 @@ void Recordset::updateRow()
 
 struct Recordset::PreparedInsert
 {
+    // A constructor of its own: clang does not build an aggregate from parentheses.
+    PreparedInsert(std::vector<std::size_t> set, QSqlQuery prepared)
+        : fields(std::move(set)), query(std::move(prepared))
+    {}
+
     std::vector<std::size_t> fields; // the fields it sets, by position
     QSqlQuery query;
 };

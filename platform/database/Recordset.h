@@ -83,6 +83,9 @@ private:
     qsizetype m_position = 0;
     int m_editMode = 0;
     std::vector<std::optional<QVariant>> m_pending; // per field: the value to save
+    // Per field written in an edit: its value as this recordset had read it. The save goes
+    // through only while the row still holds these, so that it never undoes another's save.
+    std::vector<std::optional<QVariant>> m_asRead;
     RecordsetObserver *m_observer = nullptr;
     // The last INSERT, kept prepared: an import adds many rows with the same fields. Declared
     // after the connection so that it goes first.

@@ -128,21 +128,27 @@ QString RowStore::quotedField(int field) const
 
 Variant RowStore::value(qsizetype row, int field)
 {
-    const ColumnKind kind = m_fields[std::size_t(field)].kind;
+    if (isKeyed() && m_fresh.row != row && field == m_keyField)
+        return Variant(std::int64_t(key(row)));
+    return readValue(stored(row, field), m_fields[std::size_t(field)].kind);
+}
+
+QVariant RowStore::stored(qsizetype row, int field)
+{
     if (!isKeyed())
-        return readValue(m_snapshot[std::size_t(row)][std::size_t(field)], kind);
+        return m_snapshot[std::size_t(row)][std::size_t(field)];
     if (m_fresh.row == row) {
         if (!m_fresh.found)
             throw m_connection->rowNotFound();
-        return readValue(m_fresh.values[std::size_t(field)], kind);
+        return m_fresh.values[std::size_t(field)];
     }
     if (field == m_keyField)
-        return Variant(std::int64_t(key(row)));
+        return QVariant(key(row));
     const Column &column = windowColumn(row, field);
     const std::size_t at = std::size_t(row - m_window.start);
     if (!column.found[at])
         throw m_connection->rowNotFound();
-    return readValue(column.values[at], kind);
+    return column.values[at];
 }
 
 const RowStore::Column &RowStore::windowColumn(qsizetype row, int field)

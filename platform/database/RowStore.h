@@ -43,6 +43,8 @@ public:
     // The value of a field of a row; raises 3167 when the row has been deleted meanwhile, 3049
     // when the file has lost it to damage.
     Variant value(qsizetype row, int field);
+    // The same value as the database gave it, before it is read as a Variant.
+    QVariant stored(qsizetype row, int field);
     // Reads the whole row again from the file: what other connections wrote is seen.
     void reread(qsizetype row);
     // A row added through this store's connection joins the end of the rows.

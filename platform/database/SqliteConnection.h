@@ -73,6 +73,10 @@ public:
     QString insertSql(const QString &table, const QStringList &names,
                       const QString &key) const override;
     qint64 insertedKey(QSqlQuery &insert) const override;
+    QString sameValue(const QString &quotedField) const override
+    {
+        return quotedField + QLatin1String(" IS ?");
+    }
     // SQLite holds any text, U+0000 included.
     QVariant bindable(const QVariant &stored, ColumnKind, const QString &) const override
     {

@@ -111,6 +111,7 @@ TEST_F(PostgresOnly, ALostConnectionIsANetworkError)
 {
     const auto db = dao::DBEngine::Workspaces(0).OpenDatabase(lib.name());
     const auto rs = db->OpenRecordset(kSource);
+    EXPECT_EQ(rs->Collect(QStringLiteral("description")), Variant("Block 1")); // shown
     lib.run({QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
                             "datname = current_database() AND pid <> pg_backend_pid()")});
     rs->setCollect(QStringLiteral("description"), Variant("lost"));
