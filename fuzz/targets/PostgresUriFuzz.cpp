@@ -86,10 +86,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                                     .arg(error.number())
                                     .arg(fuzz::visible(error.description()));
         fuzz::check(error.number() == 3044, "a URI is parts or error 3044, nothing else", context);
-        // A password that is also some other part of the URI may show as that part.
-        if (password.size() >= 3 && uri.count(password) == 1)
-            fuzz::check(!error.description().contains(password),
+        // The URI as the message shows it, between its quotes; the advice after it is fixed
+        // text. A password that is also some other part of the URI may show as that part, and
+        // one with '*' may be met across the mask.
+        const QString &said = error.description();
+        const qsizetype open = said.indexOf(QLatin1Char('\''));
+        qsizetype close = said.indexOf(QLatin1String("' carries a password"));
+        if (close < 0)
+            close = said.indexOf(QLatin1String("' is not a valid PostgreSQL connection URI"));
+        if (password.size() >= 3 && uri.count(password) == 1 &&
+            !password.contains(QLatin1Char('*'))) {
+            fuzz::check(open >= 0 && close > open, "a refusal quotes the URI", context);
+            fuzz::check(!said.mid(open + 1, close - open - 1).contains(password),
                         "a refusal never shows the password", context);
+        }
     }
     return 0;
 }
