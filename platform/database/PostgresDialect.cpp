@@ -110,6 +110,20 @@ QString translate(const QString &sql)
                     pieces[next[2]].text.clear();
                 }
             }
+        } else if (isWord(pieces[i], "collate")) {
+            // name COLLATE NOCASE: SQLite's order without regard to case.
+            const std::vector<std::size_t> next = solid(pieces, i + 1, 1);
+            std::size_t before = i;
+            while (before > 0 && pieces[before - 1].kind == Piece::Gap)
+                --before;
+            if (next.size() == 1 && isWord(pieces[next[0]], "nocase") && before > 0 &&
+                (pieces[before - 1].kind == Piece::Word ||
+                 pieces[before - 1].text.startsWith(QLatin1Char('"')))) {
+                pieces[before - 1].text =
+                    QStringLiteral("lower(%1)").arg(pieces[before - 1].text);
+                for (std::size_t k = before; k <= next[0]; ++k)
+                    pieces[k].text.clear();
+            }
         } else if (isWord(pieces[i], "boolean")) {
             // BOOLEAN DEFAULT [-]n: the engine's yes/no stores -1 and 0 in SQLite.
             const std::vector<std::size_t> next = solid(pieces, i + 1, 3);

@@ -232,6 +232,23 @@ TEST_P(RecordsetTest, MovesAndPositions)
     EXPECT_EQ(rs->Collect(QStringLiteral("id code")).toLong(), 1);
 }
 
+// The list in description order without regard to case, rows of the same description in key
+// order: the same on both backends.
+TEST_P(RecordsetTest, AListInDescriptionOrderWithoutRegardToCase)
+{
+    lib.run({QStringLiteral("UPDATE CodeBlocks SET description = 'beta' WHERE \"id code\" = 1"),
+             QStringLiteral("UPDATE CodeBlocks SET description = 'Alpha' WHERE \"id code\" = 2"),
+             QStringLiteral("UPDATE CodeBlocks SET description = 'Beta' WHERE \"id code\" = 4"),
+             QStringLiteral("UPDATE CodeBlocks SET description = 'alpha' WHERE \"id code\" = 5")});
+    const auto rs = db->OpenRecordset(QStringLiteral(
+        "select * from [codeblocks] where [env]=1 order by [description] collate nocase, [id code]"));
+    QStringList seen;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+        seen << rs->Collect(QStringLiteral("description")).toText();
+    EXPECT_EQ(seen, QStringList({QStringLiteral("Alpha"), QStringLiteral("alpha"),
+                                 QStringLiteral("beta"), QStringLiteral("Beta")}));
+}
+
 // Rows of a long scan are read in blocks; a row deleted meanwhile says so instead of showing
 // another row's values.
 TEST_P(RecordsetTest, ARowDeletedByAnotherConnectionIsReportedAsDeleted)
