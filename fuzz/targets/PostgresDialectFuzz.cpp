@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                        !sql.contains(QLatin1String("boolean"), Qt::CaseInsensitive) &&
                        !sql.contains(QLatin1String("collate"), Qt::CaseInsensitive);
     if (plain)
-        fuzz::check(once == sql, "plain text is kept as written",
-                    QStringLiteral("\"%1\" -> \"%2\"").arg(fuzz::visible(sql), fuzz::visible(once)));
+        fuzz::check(
+            once == sql, "plain text is kept as written",
+            QStringLiteral("\"%1\" -> \"%2\"").arg(fuzz::visible(sql), fuzz::visible(once)));
     return 0;
 }

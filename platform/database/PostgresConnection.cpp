@@ -208,12 +208,12 @@ QString PostgresConnection::insertSql(const QString &table, const QStringList &n
     QStringList quoted;
     for (const QString &name : names)
         quoted << quotedName(name);
-    const QString into = names.isEmpty()
-                             ? QStringLiteral("DEFAULT VALUES")
-                             : QStringLiteral("(%1) VALUES (%2)")
-                                   .arg(quoted.join(QLatin1String(", ")),
-                                        QStringList(names.size(), QStringLiteral("?"))
-                                            .join(QLatin1String(", ")));
+    const QString into =
+        names.isEmpty()
+            ? QStringLiteral("DEFAULT VALUES")
+            : QStringLiteral("(%1) VALUES (%2)")
+                  .arg(quoted.join(QLatin1String(", ")),
+                       QStringList(names.size(), QStringLiteral("?")).join(QLatin1String(", ")));
     return QStringLiteral("INSERT INTO %1 %2 RETURNING %3")
         .arg(quotedName(table), into, quotedName(key));
 }

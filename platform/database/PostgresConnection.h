@@ -51,8 +51,7 @@ public:
     }
     // A yes/no as a boolean; text with U+0000, which PostgreSQL cannot hold, raises 3421 naming
     // the field.
-    QVariant bindable(const QVariant &stored, ColumnKind kind,
-                      const QString &field) const override;
+    QVariant bindable(const QVariant &stored, ColumnKind kind, const QString &field) const override;
 
     PlatformError rowNotFound() const override;
     std::shared_ptr<Connection> replacement() const override { return nullptr; }

@@ -79,7 +79,8 @@ bool isWord(const Piece &piece, const char *word)
 }
 
 // The indexes of the pieces that are not gaps, from `from` on.
-std::vector<std::size_t> solid(const std::vector<Piece> &pieces, std::size_t from, std::size_t count)
+std::vector<std::size_t> solid(const std::vector<Piece> &pieces, std::size_t from,
+                               std::size_t count)
 {
     std::vector<std::size_t> at;
     for (std::size_t i = from; i < pieces.size() && at.size() < count; ++i) {
@@ -119,8 +120,7 @@ QString translate(const QString &sql)
             if (next.size() == 1 && isWord(pieces[next[0]], "nocase") && before > 0 &&
                 (pieces[before - 1].kind == Piece::Word ||
                  pieces[before - 1].text.startsWith(QLatin1Char('"')))) {
-                pieces[before - 1].text =
-                    QStringLiteral("lower(%1)").arg(pieces[before - 1].text);
+                pieces[before - 1].text = QStringLiteral("lower(%1)").arg(pieces[before - 1].text);
                 for (std::size_t k = before; k <= next[0]; ++k)
                     pieces[k].text.clear();
             }

@@ -12,7 +12,8 @@ namespace PostgresDialect {
 
 // Rewrites `sql`: [bracketed], "quoted" and `quoted` names in lower case and double quotes; a
 // counter key (INTEGER PRIMARY KEY [AUTOINCREMENT]) as an identity column; a yes/no column's
-// numeric default as true or false; "name COLLATE NOCASE" as lower(name). Literals, comments and everything else are kept as written.
+// numeric default as true or false; "name COLLATE NOCASE" as lower(name). Literals, comments and
+// everything else are kept as written.
 QString translate(const QString &sql);
 
 // The name of a table or field as the server holds it.

@@ -68,14 +68,13 @@ PlatformError connectionRefused(const QSqlError &error, const QString &uri,
     const QString server = parts.serverDescription();
     const QString raw = error.databaseText();
     if (!raw.contains(QLatin1String("FATAL:"))) {
-        return PlatformError(DbErr::DiskOrNetworkError,
-                             QStringLiteral("Cannot reach %1 for %2: %3.")
-                                 .arg(server, quoted(uri), reason));
+        return PlatformError(
+            DbErr::DiskOrNetworkError,
+            QStringLiteral("Cannot reach %1 for %2: %3.").arg(server, quoted(uri), reason));
     }
     const QString code = error.nativeErrorCode();
-    if (code == QLatin1String("3D000") ||
-        (raw.contains(QLatin1String("database \"")) &&
-         raw.contains(QLatin1String("does not exist")))) {
+    if (code == QLatin1String("3D000") || (raw.contains(QLatin1String("database \"")) &&
+                                           raw.contains(QLatin1String("does not exist")))) {
         return PlatformError(DbErr::FileNotFound,
                              QStringLiteral("Could not find the database %1 on %2: %3.")
                                  .arg(quoted(uri), server, reason));

@@ -12,15 +12,15 @@ namespace tw::dao {
 
 namespace {
 
-constexpr QLatin1String Schemes[] = {QLatin1String("postgresql://"),
-                                     QLatin1String("postgres://")};
+constexpr QLatin1String Schemes[] = {QLatin1String("postgresql://"), QLatin1String("postgres://")};
 
 // The libpq settings that a URI may carry, besides host, port, dbname and user. Anything else is
 // refused rather than dropped: a setting the user wrote and that is not applied would surprise.
 constexpr std::array<const char *, 13> Settings = {
-    "service",     "sslmode",          "sslrootcert",          "sslcert", "sslkey",
-    "sslcrl",      "connect_timeout",  "application_name",     "gssencmode",
-    "krbsrvname",  "target_session_attrs", "passfile",         "sslcompression",
+    "service",        "sslmode",    "sslrootcert",          "sslcert",
+    "sslkey",         "sslcrl",     "connect_timeout",      "application_name",
+    "gssencmode",     "krbsrvname", "target_session_attrs", "passfile",
+    "sslcompression",
 };
 
 // Every way a URI could hand libpq a password.
@@ -187,8 +187,8 @@ PostgresUri PostgresUri::parse(const QString &uri)
         bool ok = false;
         const int value = text.toInt(&ok);
         if (!ok || value < 1 || value > 65535 || !text.front().isDigit())
-            throw invalid(shown, QStringLiteral("the port '%1' is not a number from 1 to 65535")
-                                     .arg(text));
+            throw invalid(
+                shown, QStringLiteral("the port '%1' is not a number from 1 to 65535").arg(text));
         result.port = value;
     };
     if (!port.isNull()) {
@@ -235,8 +235,7 @@ PostgresUri PostgresUri::parse(const QString &uri)
                            return key == QLatin1String(known);
                        }) != Settings.end()) {
                 if (value.contains(QLatin1Char(';')))
-                    throw invalid(shown,
-                                  QStringLiteral("the value of '%1' holds a ';'").arg(key));
+                    throw invalid(shown, QStringLiteral("the value of '%1' holds a ';'").arg(key));
                 if (key == QLatin1String("service"))
                     result.service = value;
                 result.options << key + QLatin1Char('=') + libpqQuoted(value);

@@ -239,10 +239,10 @@ void Recordset::updateRow()
     const QString key = quotedName(rows.fields()[std::size_t(rows.keyField())].name);
     QStringList conditions{key + QLatin1String(" = ?")};
     conditions << unchanged;
-    QSqlQuery query = m_connection->prepare(
-        QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-            .arg(quotedName(rows.table()), assignments.join(QLatin1String(", ")),
-                 conditions.join(QLatin1String(" AND "))));
+    QSqlQuery query = m_connection->prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                                .arg(quotedName(rows.table()),
+                                                     assignments.join(QLatin1String(", ")),
+                                                     conditions.join(QLatin1String(" AND "))));
     for (const QVariant &value : values)
         query.addBindValue(value);
     query.addBindValue(rows.key(m_position));

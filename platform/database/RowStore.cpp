@@ -64,9 +64,8 @@ void RowStore::openKeyed(const QString &sql, const RecordSourceShape &shape)
         return;
 
     // The source runs as written; only its keys are taken from it.
-    Rows query =
-        m_connection->run(QStringLiteral("SELECT %1 FROM (%2) AS source")
-                              .arg(quotedName(fields[std::size_t(keyField)].name), sql));
+    Rows query = m_connection->run(QStringLiteral("SELECT %1 FROM (%2) AS source")
+                                       .arg(quotedName(fields[std::size_t(keyField)].name), sql));
     std::vector<qint64> keys;
     while (query.next())
         keys.push_back(query.value(0).toLongLong());
@@ -176,9 +175,8 @@ const RowStore::Column &RowStore::windowColumn(qsizetype row, int field)
             list << QString::number(*it);
         where = QStringLiteral("IN (%1)").arg(list.join(QLatin1Char(',')));
     }
-    Rows query =
-        m_connection->run(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 %4 ORDER BY %1")
-                              .arg(key, quotedField(field), quotedName(m_table), where));
+    Rows query = m_connection->run(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 %4 ORDER BY %1")
+                                       .arg(key, quotedField(field), quotedName(m_table), where));
     // Filled aside and kept only when every step succeeded: a read that failed half-way (a
     // damaged page) must fail again when retried, not show the rows it did not reach as deleted.
     Column column;

@@ -142,8 +142,8 @@ QVariantList PostgresTestDatabase::column(const QString &sql) const
     QVariantList values;
     withConnection(m_server, m_name, [&](QSqlDatabase &db) {
         QSqlQuery query(db);
-        EXPECT_TRUE(query.exec(sql)) << sql.toStdString() << ": "
-                                     << query.lastError().text().toStdString();
+        EXPECT_TRUE(query.exec(sql))
+            << sql.toStdString() << ": " << query.lastError().text().toStdString();
         while (query.next())
             values << query.value(0);
     });

@@ -76,8 +76,8 @@ QVariantList BackendLibrary::column(const QString &sql) const
         db.setDatabaseName(m_name);
         EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
         QSqlQuery query(db);
-        EXPECT_TRUE(query.exec(sql)) << sql.toStdString() << ": "
-                                     << query.lastError().text().toStdString();
+        EXPECT_TRUE(query.exec(sql))
+            << sql.toStdString() << ": " << query.lastError().text().toStdString();
         while (query.next())
             values << query.value(0);
     }

@@ -78,7 +78,8 @@ TEST_F(PostgresOnly, AMissingDatabaseOrRoleIsToldWithTheServersReason)
 // TLS, so a URI that requires it is refused for that reason.
 TEST_F(PostgresOnly, TcpAndTheUrisTlsSettingsReachTheDriver)
 {
-    const auto rs = dao::DBEngine::Workspaces(0).OpenDatabase(lib.postgres().tcpUri())->OpenRecordset(kSource);
+    const auto rs =
+        dao::DBEngine::Workspaces(0).OpenDatabase(lib.postgres().tcpUri())->OpenRecordset(kSource);
     EXPECT_EQ(rs->Collect(QStringLiteral("description")), Variant("Block 1"));
 
     const QString required = lib.postgres().tcpUri() + QStringLiteral("?sslmode=require");
@@ -145,8 +146,9 @@ TEST_F(PostgresOnly, ARoleThatMayOnlyReadGetsReadOnly)
                              "denied for table codeblocks.")
                   .arg(reader))
         << error->description().toStdString();
-    EXPECT_EQ(lib.scalar(QStringLiteral("SELECT description FROM codeblocks WHERE \"id code\" = 1")),
-              QVariant(QStringLiteral("Block 1")));
+    EXPECT_EQ(
+        lib.scalar(QStringLiteral("SELECT description FROM codeblocks WHERE \"id code\" = 1")),
+        QVariant(QStringLiteral("Block 1")));
 }
 
 TEST_F(PostgresOnly, AUniqueRuleOfTheTableRefusesADuplicate)

@@ -23,23 +23,53 @@ struct UriCase
 };
 
 const UriCase kUris[] = {
-    {"host port database user", "postgresql://alice@db.example.org:5433/library", "db.example.org",
-     5433, "library", "alice", {}},
+    {"host port database user",
+     "postgresql://alice@db.example.org:5433/library",
+     "db.example.org",
+     5433,
+     "library",
+     "alice",
+     {}},
     {"short scheme", "postgres://db/library", "db", -1, "library", "", {}},
-    {"socket folder", "postgresql:///library?host=/run/postgresql", "/run/postgresql", -1,
-     "library", "", {}},
+    {"socket folder",
+     "postgresql:///library?host=/run/postgresql",
+     "/run/postgresql",
+     -1,
+     "library",
+     "",
+     {}},
     {"encoded socket folder", "postgresql://%2Frun%2Fpg/library", "/run/pg", -1, "library", "", {}},
     {"service", "postgresql://?service=team", "", -1, "", "", {QStringLiteral("service='team'")}},
     {"ipv6 address", "postgresql://[::1]:6543/x", "::1", 6543, "x", "", {}},
-    {"tls settings", "postgresql://db/x?sslmode=verify-full&sslrootcert=/etc/ca%20certs/ca.pem",
-     "db", -1, "x", "", {QStringLiteral("sslmode='verify-full'"),
-                         QStringLiteral("sslrootcert='/etc/ca certs/ca.pem'")}},
-    {"settings override the path", "postgresql://a:1/x?host=b&port=2&dbname=y&user=u&", "b", 2, "y",
-     "u", {}},
-    {"quotes in a value", "postgresql://db/x?application_name=it's%5C", "db", -1, "x", "",
+    {"tls settings",
+     "postgresql://db/x?sslmode=verify-full&sslrootcert=/etc/ca%20certs/ca.pem",
+     "db",
+     -1,
+     "x",
+     "",
+     {QStringLiteral("sslmode='verify-full'"),
+      QStringLiteral("sslrootcert='/etc/ca certs/ca.pem'")}},
+    {"settings override the path",
+     "postgresql://a:1/x?host=b&port=2&dbname=y&user=u&",
+     "b",
+     2,
+     "y",
+     "u",
+     {}},
+    {"quotes in a value",
+     "postgresql://db/x?application_name=it's%5C",
+     "db",
+     -1,
+     "x",
+     "",
      {QStringLiteral("application_name='it\\'s\\\\'")}},
-    {"encoded user and name", "postgresql://J%C3%BCrgen@db/bibliothek%20eins", "db", -1,
-     "bibliothek eins", "Jürgen", {}},
+    {"encoded user and name",
+     "postgresql://J%C3%BCrgen@db/bibliothek%20eins",
+     "db",
+     -1,
+     "bibliothek eins",
+     "Jürgen",
+     {}},
 };
 
 class ParsesUri : public testing::TestWithParam<UriCase>
@@ -67,8 +97,8 @@ INSTANTIATE_TEST_SUITE_P(Uris, ParsesUri, testing::ValuesIn(kUris),
 
 TEST(PostgresUri, PathsAreNoUris)
 {
-    for (const char *path : {"/home/me/twsnip32.mdb", "postgresql", "postgresql:/x", "", "C:/x",
-                             "./postgresql://x"})
+    for (const char *path :
+         {"/home/me/twsnip32.mdb", "postgresql", "postgresql:/x", "", "C:/x", "./postgresql://x"})
         EXPECT_FALSE(PostgresUri::isUri(QString::fromUtf8(path))) << path;
 }
 
@@ -132,7 +162,8 @@ class RefusesUri : public testing::TestWithParam<BadUri>
 
 TEST_P(RefusesUri, NamingWhatIsWrongAndNeverThePassword)
 {
-    const auto error = test::errorOf([&] { PostgresUri::parse(QString::fromUtf8(GetParam().uri)); });
+    const auto error =
+        test::errorOf([&] { PostgresUri::parse(QString::fromUtf8(GetParam().uri)); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->number(), 3044);
     EXPECT_EQ(error->description(), QString::fromUtf8(GetParam().description));

@@ -123,8 +123,7 @@ TEST_P(RecordsetTest, ATableWithoutOneOfTheFieldsOpensAndNamesTheMissingField)
     old->Execute(QStringLiteral("CREATE TABLE CodeBlocks (\"id code\" INTEGER PRIMARY KEY, "
                                 "description TEXT, env SMALLINT, par1 TEXT)"));
     old->Execute(QStringLiteral("INSERT INTO CodeBlocks (description, env) VALUES ('x', 1)"));
-    const auto rs = old->OpenRecordset(
-        QStringLiteral("select * from [codeblocks] where env=1"));
+    const auto rs = old->OpenRecordset(QStringLiteral("select * from [codeblocks] where env=1"));
     EXPECT_TRUE(rs->Collect(QStringLiteral("par1")).isNull());
     const auto error = test::errorOf([&] { rs->Collect(QStringLiteral("par3")); });
     ASSERT_TRUE(error);
@@ -193,8 +192,10 @@ TEST_P(RecordsetTest, TextsRoundTripExactly)
         rs->setCollect(QStringLiteral("description"), Variant(text));
         rs->Update();
         rs->Close();
-        const auto again = dao::DBEngine::Workspaces(0).OpenDatabase(lib.name())->OpenRecordset(
-            QStringLiteral("select * from [codeblocks] where [id code] = 1"));
+        const auto again =
+            dao::DBEngine::Workspaces(0)
+                .OpenDatabase(lib.name())
+                ->OpenRecordset(QStringLiteral("select * from [codeblocks] where [id code] = 1"));
         const QString code = again->Collect(QStringLiteral("code")).toText();
         EXPECT_EQ(code.size(), text.size());
         EXPECT_EQ(code, text);
@@ -240,8 +241,9 @@ TEST_P(RecordsetTest, AListInDescriptionOrderWithoutRegardToCase)
              QStringLiteral("UPDATE CodeBlocks SET description = 'Alpha' WHERE \"id code\" = 2"),
              QStringLiteral("UPDATE CodeBlocks SET description = 'Beta' WHERE \"id code\" = 4"),
              QStringLiteral("UPDATE CodeBlocks SET description = 'alpha' WHERE \"id code\" = 5")});
-    const auto rs = db->OpenRecordset(QStringLiteral(
-        "select * from [codeblocks] where [env]=1 order by [description] collate nocase, [id code]"));
+    const auto rs =
+        db->OpenRecordset(QStringLiteral("select * from [codeblocks] where [env]=1 order by "
+                                         "[description] collate nocase, [id code]"));
     QStringList seen;
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
         seen << rs->Collect(QStringLiteral("description")).toText();
@@ -271,12 +273,15 @@ TEST_P(RecordsetTest, ATextWithANulCharacterIsKeptOrRefusedNamingTheField)
     if (GetParam() == Backend::Sqlite) {
         rs->setCollect(QStringLiteral("code"), Variant(text));
         rs->Update();
-        const auto again = dao::DBEngine::Workspaces(0).OpenDatabase(lib.name())->OpenRecordset(
-            QStringLiteral("select * from [codeblocks] where [id code] = 1"));
+        const auto again =
+            dao::DBEngine::Workspaces(0)
+                .OpenDatabase(lib.name())
+                ->OpenRecordset(QStringLiteral("select * from [codeblocks] where [id code] = 1"));
         EXPECT_EQ(again->Collect(QStringLiteral("code")).toText(), text);
         return;
     }
-    const auto error = test::errorOf([&] { rs->setCollect(QStringLiteral("Code"), Variant(text)); });
+    const auto error =
+        test::errorOf([&] { rs->setCollect(QStringLiteral("Code"), Variant(text)); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->number(), 3421);
     EXPECT_EQ(error->description(),

@@ -79,15 +79,15 @@ TEST_P(TransactionsOnBackend, AFailedStatementLeavesTheTransactionGoing)
     const auto db = dao::DBEngine::Workspaces(0).OpenDatabase(lib.name());
     dao::Transaction transaction(*db);
     db->Execute(QStringLiteral("UPDATE CodeBlocks SET description = 'before' WHERE [id code] = 1"));
-    EXPECT_EQ(test::errorNumberOf([&] {
-                  db->Execute(QStringLiteral("UPDATE CodeBlocks SET [no such] = 1"));
-              }),
+    EXPECT_EQ(test::errorNumberOf(
+                  [&] { db->Execute(QStringLiteral("UPDATE CodeBlocks SET [no such] = 1")); }),
               3061);
-    const auto rs = db->OpenRecordset(QStringLiteral("select * from [codeblocks] where [id code] = 2"));
+    const auto rs =
+        db->OpenRecordset(QStringLiteral("select * from [codeblocks] where [id code] = 2"));
     rs->setCollect(QStringLiteral("description"), Variant("after"));
     rs->Update();
     transaction.commit();
     EXPECT_EQ(lib.column(QStringLiteral("SELECT description FROM CodeBlocks ORDER BY \"id code\"")),
-              QVariantList({QStringLiteral("before"), QStringLiteral("after"),
-                            QStringLiteral("Block 3")}));
+              QVariantList(
+                  {QStringLiteral("before"), QStringLiteral("after"), QStringLiteral("Block 3")}));
 }

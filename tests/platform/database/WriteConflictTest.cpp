@@ -27,7 +27,8 @@ protected:
 
     QString description() const
     {
-        return lib.scalar(QStringLiteral("SELECT description FROM CodeBlocks WHERE \"id code\" = 1"))
+        return lib
+            .scalar(QStringLiteral("SELECT description FROM CodeBlocks WHERE \"id code\" = 1"))
             .toString();
     }
 
@@ -94,10 +95,10 @@ TEST_P(WriteConflict, TwoProcessesSavingOneRowLoseNoSave)
     const QString worker = QStringLiteral(TW_LIBRARY_WORKER);
     first.setProcessChannelMode(QProcess::MergedChannels);
     second.setProcessChannelMode(QProcess::MergedChannels);
-    first.start(worker, {QStringLiteral("save"), lib.name(), QString::number(saves),
-                         QStringLiteral("A")});
-    second.start(worker, {QStringLiteral("save"), lib.name(), QString::number(saves),
-                          QStringLiteral("B")});
+    first.start(worker,
+                {QStringLiteral("save"), lib.name(), QString::number(saves), QStringLiteral("A")});
+    second.start(worker,
+                 {QStringLiteral("save"), lib.name(), QString::number(saves), QStringLiteral("B")});
     for (QProcess *process : {&first, &second}) {
         ASSERT_TRUE(process->waitForFinished(120000));
         const QString output = QString::fromLocal8Bit(process->readAll());
