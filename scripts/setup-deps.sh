@@ -5,6 +5,9 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
+    # team libraries on a PostgreSQL server: Qt's driver, and the server of the tests' own cluster
+    # (scripts/lib/private-postgres.sh)
+    libqt6sql6-psql postgresql
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth libxtst-dev x11-utils xdotool imagemagick
     # the session bus that starts the add-in's process (also private in the tests), dbus-send

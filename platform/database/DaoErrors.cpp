@@ -111,6 +111,19 @@ PlatformError fileReplaced(const QString &path)
                              .arg(quoted(path)));
 }
 
+PlatformError rowChangedByOthers(const QString &path, const QString &table, const QString &key,
+                                 qint64 keyValue)
+{
+    return PlatformError(
+        DbErr::WriteConflict,
+        QStringLiteral("Cannot save the row %1 = %2 of the table %3 in %4: another user changed "
+                       "it after it was read here. Read the row again, then make your changes "
+                       "again.")
+            .arg(quoted(key))
+            .arg(keyValue)
+            .arg(quoted(table), quoted(path)));
+}
+
 PlatformError noCurrentRecord()
 {
     return PlatformError(DbErr::NoCurrentRecord, QStringLiteral("No current record."));

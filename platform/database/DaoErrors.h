@@ -48,6 +48,9 @@ PlatformError databaseExists(const QString &path);
 PlatformError cannotCreateFile(const QString &path, const QString &reason);
 PlatformError logNeedsWritableFolder(const QString &path);
 PlatformError fileReplaced(const QString &path);
+// A row that another connection changed after it was read here: the save would undo that change.
+PlatformError rowChangedByOthers(const QString &path, const QString &table, const QString &key,
+                                 qint64 keyValue);
 
 // Errors of the objects.
 PlatformError noCurrentRecord();

@@ -1,41 +1,30 @@
 #include "platform/database/Database.h"
 
+#include "platform/database/Connection.h"
 #include "platform/database/DaoErrors.h"
 #include "platform/database/Recordset.h"
-#include "platform/database/SqliteConnection.h"
 #include "platform/runtime/ErrorPrompt.h"
-#include "platform/runtime/Logging.h"
 
 #include <algorithm>
 
 namespace tw::dao {
 
-Database::Database(std::shared_ptr<SqliteConnection> connection)
-    : m_connection(std::move(connection)), m_name(m_connection->path()),
-      m_file(FileIdentity::of(m_name))
+Database::Database(std::shared_ptr<Connection> connection)
+    : m_connection(std::move(connection)), m_name(m_connection->name())
 {}
 
 // Recordsets still in use keep the connection; only Close closes them.
 Database::~Database() = default;
 
-SqliteConnection &Database::connection()
+Connection &Database::connection()
 {
     if (!m_connection)
         throw objectClosed();
-    // An open connection keeps reading a file that was deleted or replaced on disk (its data
-    // stays reachable until the last handle goes): the path decides, not the handle.
+    // While a transaction is open the database keeps to what it began on.
     if (m_connection->inTransaction())
         return *m_connection;
-    const FileIdentity now = FileIdentity::of(m_name);
-    if (!now.exists())
-        throw fileNotFound(m_name);
-    if (now != m_file) {
-        qCInfo(lcDatabase) << m_name << "was replaced on disk; opening the new file";
-        std::shared_ptr<SqliteConnection> reopened =
-            SqliteConnection::open(m_name, m_connection->folderProbe());
+    if (std::shared_ptr<Connection> reopened = m_connection->replacement())
         m_connection = std::move(reopened);
-        m_file = now;
-    }
     return *m_connection;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/database/FileIdentity.h"
 #include "platform/runtime/Object.h"
 
 #include <QString>
@@ -11,16 +10,16 @@
 namespace tw::dao {
 
 class Recordset;
-class SqliteConnection;
+class Connection;
 
-// An open database file: one connection of its own, shared by the recordsets opened on it,
-// which keep it open while they are in use. The database follows its path: when the file there
-// has been deleted, the next query says that it is missing (3024); when another file has taken
-// its place, the next query opens and reads that one.
+// An open database, a file or a database on a server: one connection of its own, shared by the
+// recordsets opened on it, which keep it open while they are in use. A file database follows its
+// path: when the file there has been deleted, the next query says that it is missing (3024); when
+// another file has taken its place, the next query opens and reads that one.
 class Database : public Object
 {
 public:
-    explicit Database(std::shared_ptr<SqliteConnection> connection);
+    explicit Database(std::shared_ptr<Connection> connection);
     ~Database() override;
 
     // Runs a query and gives its rows, the first one current. The text runs as written:
@@ -40,16 +39,15 @@ public:
     void Close() noexcept;
 
     bool isOpen() const noexcept { return m_connection != nullptr; }
-    // The path the database was opened with; kept after Close.
+    // The path or URI the database was opened with; kept after Close.
     const QString &Name() const noexcept { return m_name; }
 
 private:
-    // The connection to the file now at the path, opened anew when the file was replaced.
-    SqliteConnection &connection();
+    // The connection to the database now at the name, opened anew when a file was replaced.
+    Connection &connection();
 
-    std::shared_ptr<SqliteConnection> m_connection;
+    std::shared_ptr<Connection> m_connection;
     QString m_name;
-    FileIdentity m_file;
     std::vector<std::weak_ptr<Recordset>> m_recordsets;
 };
 

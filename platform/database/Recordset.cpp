@@ -1,16 +1,16 @@
 #include "platform/database/Recordset.h"
 
+#include "platform/database/Connection.h"
 #include "platform/database/DaoErrors.h"
 #include "platform/database/DataAction.h"
 #include "platform/database/RecordsetObserver.h"
-#include "platform/database/SqliteConnection.h"
 
 #include <QSqlQuery>
 #include <QStringList>
 
 namespace tw::dao {
 
-Recordset::Recordset(std::shared_ptr<SqliteConnection> connection, const QString &source)
+Recordset::Recordset(std::shared_ptr<Connection> connection, const QString &source)
     : m_connection(std::move(connection)), m_store(std::make_unique<RowStore>(m_connection, source))
 {}
 
@@ -129,14 +129,24 @@ void Recordset::setCollect(const QString &name, const Variant &value)
 {
     const int field = fieldOf(name);
     if (!isUpdatable())
-        throw m_connection && m_connection->isReadOnly() ? readOnlyDatabase(m_connection->path())
+        throw m_connection && m_connection->isReadOnly() ? readOnlyDatabase(m_connection->name())
                                                          : notUpdatable();
     const FieldInfo &info = store().fields()[std::size_t(field)];
     if (field == store().keyField())
         throw keyNotUpdatable(info.name);
-    QVariant stored = storedValue(value, info.kind, info.name);
+    QVariant stored =
+        m_connection->bindable(storedValue(value, info.kind, info.name), info.kind, info.name);
     if (m_editMode == EditMode::None)
         Edit();
+    if (m_editMode == EditMode::InProgress && !m_asRead[std::size_t(field)]) {
+        try {
+            m_asRead[std::size_t(field)] = store().stored(m_position, field);
+        } catch (const PlatformError &error) {
+            if (error.number() != DbErr::RecordDeleted)
+                throw;
+            // Deleted meanwhile: the save finds no row and says so.
+        }
+    }
     m_pending[std::size_t(field)] = std::move(stored);
 }
 
@@ -153,19 +163,20 @@ bool Recordset::isUpdatable() const
 void Recordset::Edit()
 {
     if (!isUpdatable())
-        throw m_connection->isReadOnly() ? readOnlyDatabase(m_connection->path()) : notUpdatable();
+        throw m_connection->isReadOnly() ? readOnlyDatabase(m_connection->name()) : notUpdatable();
     if (m_editMode != EditMode::None)
         return;
     if (!hasCurrentRow())
         throw noCurrentRecord();
     m_editMode = EditMode::InProgress;
     m_pending.assign(store().fields().size(), std::nullopt);
+    m_asRead.assign(store().fields().size(), std::nullopt);
 }
 
 void Recordset::AddNew()
 {
     if (!isUpdatable())
-        throw m_connection->isReadOnly() ? readOnlyDatabase(m_connection->path()) : notUpdatable();
+        throw m_connection->isReadOnly() ? readOnlyDatabase(m_connection->name()) : notUpdatable();
     if (m_editMode != EditMode::None)
         Update();
     m_editMode = EditMode::Add;
@@ -199,33 +210,55 @@ void Recordset::CancelUpdate() noexcept
 {
     m_editMode = EditMode::None;
     m_pending.clear();
+    m_asRead.clear();
 }
 
 // Only the fields written here are set, so that what another connection saved in the other
-// fields of the row stays.
+// fields of the row stays; and only while those fields still hold what was read here, so that
+// a save never undoes what another connection saved in them since.
 void Recordset::updateRow()
 {
     RowStore &rows = store();
     QStringList assignments;
     QVariantList values;
+    QStringList unchanged;
+    QVariantList asRead;
     for (std::size_t i = 0; i < m_pending.size(); ++i) {
         if (m_pending[i]) {
-            assignments << quotedName(rows.fields()[i].name) + QLatin1String(" = ?");
+            const QString name = quotedName(rows.fields()[i].name);
+            assignments << name + QLatin1String(" = ?");
             values << *m_pending[i];
+            if (m_asRead.size() > i && m_asRead[i]) {
+                unchanged << m_connection->sameValue(name);
+                asRead << *m_asRead[i];
+            }
         }
     }
     if (assignments.isEmpty())
         return;
-    QSqlQuery query = m_connection->prepare(
-        QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-            .arg(quotedName(rows.table()), assignments.join(QLatin1String(", ")),
-                 quotedName(rows.fields()[std::size_t(rows.keyField())].name)));
+    const QString key = quotedName(rows.fields()[std::size_t(rows.keyField())].name);
+    QStringList conditions{key + QLatin1String(" = ?")};
+    conditions << unchanged;
+    QSqlQuery query = m_connection->prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                                .arg(quotedName(rows.table()),
+                                                     assignments.join(QLatin1String(", ")),
+                                                     conditions.join(QLatin1String(" AND "))));
     for (const QVariant &value : values)
         query.addBindValue(value);
     query.addBindValue(rows.key(m_position));
+    for (const QVariant &value : asRead)
+        query.addBindValue(value);
     m_connection->write(query);
-    if (query.numRowsAffected() == 0)
+    if (query.numRowsAffected() == 0) {
+        Rows still = m_connection->run(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = %3")
+                                           .arg(quotedName(rows.table()), key)
+                                           .arg(rows.key(m_position)));
+        if (!unchanged.isEmpty() && still.next() && still.value(0).toLongLong() > 0)
+            throw rowChangedByOthers(m_connection->name(), rows.table(),
+                                     rows.fields()[std::size_t(rows.keyField())].name,
+                                     rows.key(m_position));
         throw m_connection->rowNotFound();
+    }
     // The saved row is read again when next asked for: a read that fails now (another writer's
     // lock) must not report a write that has been committed as failed.
     rows.forget();
@@ -233,6 +266,11 @@ void Recordset::updateRow()
 
 struct Recordset::PreparedInsert
 {
+    // A constructor of its own: clang does not build an aggregate from parentheses.
+    PreparedInsert(std::vector<std::size_t> set, QSqlQuery prepared)
+        : fields(std::move(set)), query(std::move(prepared))
+    {}
+
     std::vector<std::size_t> fields; // the fields it sets, by position
     QSqlQuery query;
 };
@@ -248,22 +286,16 @@ void Recordset::insertRow()
     if (!m_insert || m_insert->fields != fields) {
         QStringList names;
         for (const std::size_t i : fields)
-            names << quotedName(rows.fields()[i].name);
-        const QString table = quotedName(rows.table());
-        const QString sql =
-            names.isEmpty()
-                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(
-                          table, names.join(QLatin1String(", ")),
-                          QStringList(names.size(), QStringLiteral("?")).join(QLatin1String(", ")));
+            names << rows.fields()[i].name;
+        const QString sql = m_connection->insertSql(
+            rows.table(), names, rows.fields()[std::size_t(rows.keyField())].name);
         m_insert = std::make_unique<PreparedInsert>(fields, m_connection->prepare(sql));
     }
     QSqlQuery &query = m_insert->query;
     for (std::size_t i = 0; i < fields.size(); ++i)
         query.bindValue(int(i), *m_pending[fields[i]]);
     m_connection->write(query);
-    rows.append(query.lastInsertId().toLongLong());
+    rows.append(m_connection->insertedKey(query));
     query.finish();
 }
 

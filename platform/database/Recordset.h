@@ -14,7 +14,7 @@
 namespace tw::dao {
 
 class RecordsetObserver;
-class SqliteConnection;
+class Connection;
 
 // The rows of a record source on an open database, with a current row. Field names are found
 // without regard to case; an empty field reads as Null. A value written with `setCollect` goes
@@ -24,7 +24,7 @@ class SqliteConnection;
 class Recordset : public Object
 {
 public:
-    Recordset(std::shared_ptr<SqliteConnection> connection, const QString &source);
+    Recordset(std::shared_ptr<Connection> connection, const QString &source);
     ~Recordset() override; // unsaved values are dropped
 
     // The number of rows, counted when the record source ran (rows added here included).
@@ -78,11 +78,14 @@ private:
     void insertRow();
     void updateRow();
 
-    std::shared_ptr<SqliteConnection> m_connection;
+    std::shared_ptr<Connection> m_connection;
     std::unique_ptr<RowStore> m_store;
     qsizetype m_position = 0;
     int m_editMode = 0;
     std::vector<std::optional<QVariant>> m_pending; // per field: the value to save
+    // Per field written in an edit: its value as this recordset had read it. The save goes
+    // through only while the row still holds these, so that it never undoes another's save.
+    std::vector<std::optional<QVariant>> m_asRead;
     RecordsetObserver *m_observer = nullptr;
     // The last INSERT, kept prepared: an import adds many rows with the same fields. Declared
     // after the connection so that it goes first.

@@ -1,8 +1,8 @@
 #include "platform/database/RowStore.h"
 
+#include "platform/database/Connection.h"
 #include "platform/database/DaoErrors.h"
 #include "platform/database/RecordSourceShape.h"
-#include "platform/database/SqliteConnection.h"
 
 #include <QHash>
 #include <QSqlField>
@@ -18,34 +18,6 @@ namespace {
 // per row, small enough that the values of one block stay a few hundred kilobytes.
 constexpr qsizetype WindowRows = 2048;
 
-struct TableColumn
-{
-    QString name;
-    ColumnKind kind;
-    bool counterKey;
-};
-
-// The columns of `table` as declared, or none when it is not a table of this file.
-std::vector<TableColumn> tableColumns(const SqliteConnection &connection, const QString &table)
-{
-    std::vector<TableColumn> columns;
-    SqliteRows query =
-        connection.run(QStringLiteral("PRAGMA table_info(%1)").arg(quotedName(table)));
-    while (query.next()) {
-        const QString type = query.value(2).toString();
-        const bool counterKey = query.value(5).toInt() > 0 &&
-                                type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
-        columns.push_back({query.value(1).toString(), columnKindOf(type), counterKey});
-    }
-    // A key of two fields is no counter key.
-    if (std::count_if(columns.begin(), columns.end(),
-                      [](const TableColumn &c) { return c.counterKey; }) > 1) {
-        for (TableColumn &column : columns)
-            column.counterKey = false;
-    }
-    return columns;
-}
-
 bool sameName(const QString &a, const QString &b) noexcept
 {
     return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
@@ -53,14 +25,7 @@ bool sameName(const QString &a, const QString &b) noexcept
 
 } // namespace
 
-QString quotedName(const QString &name)
-{
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-RowStore::RowStore(std::shared_ptr<SqliteConnection> connection, const QString &sql)
+RowStore::RowStore(std::shared_ptr<Connection> connection, const QString &sql)
     : m_connection(std::move(connection))
 {
     const RecordSourceShape shape = RecordSourceShape::of(sql);
@@ -74,7 +39,7 @@ void RowStore::openKeyed(const QString &sql, const RecordSourceShape &shape)
 {
     const QString &table = shape.table;
     const QStringList &listed = shape.fields;
-    const std::vector<TableColumn> columns = tableColumns(*m_connection, table);
+    const std::vector<TableColumn> columns = m_connection->tableColumns(table);
     std::vector<FieldInfo> fields;
     int keyField = -1;
     const auto add = [&](const TableColumn &column) {
@@ -99,9 +64,8 @@ void RowStore::openKeyed(const QString &sql, const RecordSourceShape &shape)
         return;
 
     // The source runs as written; only its keys are taken from it.
-    SqliteRows query =
-        m_connection->run(QStringLiteral("SELECT %1 FROM (%2)")
-                              .arg(quotedName(fields[std::size_t(keyField)].name), sql));
+    Rows query = m_connection->run(QStringLiteral("SELECT %1 FROM (%2) AS source")
+                                       .arg(quotedName(fields[std::size_t(keyField)].name), sql));
     std::vector<qint64> keys;
     while (query.next())
         keys.push_back(query.value(0).toLongLong());
@@ -117,11 +81,11 @@ void RowStore::openKeyed(const QString &sql, const RecordSourceShape &shape)
 
 void RowStore::openSnapshot(const QString &sql)
 {
-    SqliteRows query = m_connection->run(sql);
+    Rows query = m_connection->run(sql);
     const QSqlRecord record = query.record();
     const RecordSourceShape shape = RecordSourceShape::of(sql);
     const std::vector<TableColumn> columns =
-        shape.singleTable ? tableColumns(*m_connection, shape.table) : std::vector<TableColumn>();
+        shape.singleTable ? m_connection->tableColumns(shape.table) : std::vector<TableColumn>();
     m_fields.clear();
     for (int i = 0; i < record.count(); ++i) {
         const QString name = record.fieldName(i);
@@ -163,21 +127,27 @@ QString RowStore::quotedField(int field) const
 
 Variant RowStore::value(qsizetype row, int field)
 {
-    const ColumnKind kind = m_fields[std::size_t(field)].kind;
+    if (isKeyed() && m_fresh.row != row && field == m_keyField)
+        return Variant(std::int64_t(key(row)));
+    return readValue(stored(row, field), m_fields[std::size_t(field)].kind);
+}
+
+QVariant RowStore::stored(qsizetype row, int field)
+{
     if (!isKeyed())
-        return readValue(m_snapshot[std::size_t(row)][std::size_t(field)], kind);
+        return m_snapshot[std::size_t(row)][std::size_t(field)];
     if (m_fresh.row == row) {
         if (!m_fresh.found)
             throw m_connection->rowNotFound();
-        return readValue(m_fresh.values[std::size_t(field)], kind);
+        return m_fresh.values[std::size_t(field)];
     }
     if (field == m_keyField)
-        return Variant(std::int64_t(key(row)));
+        return QVariant(key(row));
     const Column &column = windowColumn(row, field);
     const std::size_t at = std::size_t(row - m_window.start);
     if (!column.found[at])
         throw m_connection->rowNotFound();
-    return readValue(column.values[at], kind);
+    return column.values[at];
 }
 
 const RowStore::Column &RowStore::windowColumn(qsizetype row, int field)
@@ -205,9 +175,8 @@ const RowStore::Column &RowStore::windowColumn(qsizetype row, int field)
             list << QString::number(*it);
         where = QStringLiteral("IN (%1)").arg(list.join(QLatin1Char(',')));
     }
-    SqliteRows query =
-        m_connection->run(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 %4 ORDER BY %1")
-                              .arg(key, quotedField(field), quotedName(m_table), where));
+    Rows query = m_connection->run(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 %4 ORDER BY %1")
+                                       .arg(key, quotedField(field), quotedName(m_table), where));
     // Filled aside and kept only when every step succeeded: a read that failed half-way (a
     // damaged page) must fail again when retried, not show the rows it did not reach as deleted.
     Column column;
@@ -248,7 +217,7 @@ void RowStore::reread(qsizetype row)
     QStringList names;
     for (int i = 0; i < int(m_fields.size()); ++i)
         names << quotedField(i);
-    SqliteRows query = m_connection->run(
+    Rows query = m_connection->run(
         QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4")
             .arg(names.join(QLatin1String(", ")), quotedName(m_table), quotedField(m_keyField))
             .arg(key(row)));

@@ -11,7 +11,7 @@
 
 namespace tw::dao {
 
-class SqliteConnection;
+class Connection;
 struct RecordSourceShape;
 
 struct FieldInfo
@@ -28,7 +28,7 @@ struct FieldInfo
 class RowStore
 {
 public:
-    RowStore(std::shared_ptr<SqliteConnection> connection, const QString &sql);
+    RowStore(std::shared_ptr<Connection> connection, const QString &sql);
 
     qsizetype size() const noexcept;
     const std::vector<FieldInfo> &fields() const noexcept { return m_fields; }
@@ -43,6 +43,8 @@ public:
     // The value of a field of a row; raises 3167 when the row has been deleted meanwhile, 3049
     // when the file has lost it to damage.
     Variant value(qsizetype row, int field);
+    // The same value as the database gave it, before it is read as a Variant.
+    QVariant stored(qsizetype row, int field);
     // Reads the whole row again from the file: what other connections wrote is seen.
     void reread(qsizetype row);
     // A row added through this store's connection joins the end of the rows.
@@ -74,7 +76,7 @@ private:
     const Column &windowColumn(qsizetype row, int field);
     QString quotedField(int field) const;
 
-    std::shared_ptr<SqliteConnection> m_connection;
+    std::shared_ptr<Connection> m_connection;
     std::vector<FieldInfo> m_fields;
     QString m_table;
     int m_keyField = -1;
@@ -83,7 +85,5 @@ private:
     Window m_window;
     FreshRow m_fresh;
 };
-
-QString quotedName(const QString &name);
 
 } // namespace tw::dao

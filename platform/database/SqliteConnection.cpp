@@ -11,6 +11,8 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace tw::dao {
 
 namespace {
@@ -160,7 +162,7 @@ void SqliteConnection::checkReadable()
 void SqliteConnection::leaveWriteAheadLog()
 {
     const auto modeAfter = [this](const QString &sql) {
-        SqliteRows rows = run(sql, true);
+        Rows rows = run(sql, true);
         return rows.next() ? rows.value(0).toString().toLower() : QString();
     };
     if (modeAfter(QStringLiteral("PRAGMA journal_mode")) != QLatin1String("wal"))
@@ -171,24 +173,13 @@ void SqliteConnection::leaveWriteAheadLog()
     qCInfo(lcDatabase) << "switched" << m_path << "to the rollback journal (network folder)";
 }
 
-bool SqliteRows::next()
-{
-    if (m_query.next())
-        return true;
-    // The driver ends a statement the same way at its last row and at a failed step; only the
-    // error tells them apart.
-    if (m_query.lastError().isValid())
-        m_connection->raise(m_query.lastError(), m_query.lastQuery(), false);
-    return false;
-}
-
-SqliteRows SqliteConnection::run(const QString &sql, bool writing) const
+Rows SqliteConnection::run(const QString &sql, bool writing) const
 {
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     if (!query.exec(sql))
         raise(query.lastError(), sql, writing);
-    return SqliteRows(*this, std::move(query));
+    return Rows(*this, std::move(query));
 }
 
 QSqlQuery SqliteConnection::prepare(const QString &sql) const
@@ -275,6 +266,56 @@ void SqliteConnection::checkStillAtPath() const
     qCInfo(lcDatabase) << m_path << (now.exists() ? "was replaced on disk" : "was deleted")
                        << "since it was opened; not written";
     throw now.exists() ? fileReplaced(m_path) : fileNotFound(m_path);
+}
+
+std::vector<TableColumn> SqliteConnection::tableColumns(const QString &table) const
+{
+    std::vector<TableColumn> columns;
+    Rows query = run(QStringLiteral("PRAGMA table_info(%1)").arg(quotedName(table)));
+    while (query.next()) {
+        const QString type = query.value(2).toString();
+        const bool counterKey = query.value(5).toInt() > 0 &&
+                                type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+        columns.push_back({query.value(1).toString(), columnKindOf(type), counterKey});
+    }
+    // A key of two fields is no counter key.
+    if (std::count_if(columns.begin(), columns.end(),
+                      [](const TableColumn &c) { return c.counterKey; }) > 1) {
+        for (TableColumn &column : columns)
+            column.counterKey = false;
+    }
+    return columns;
+}
+
+QString SqliteConnection::insertSql(const QString &table, const QStringList &names,
+                                    const QString &) const
+{
+    if (names.isEmpty())
+        return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedName(table));
+    QStringList quoted;
+    for (const QString &name : names)
+        quoted << quotedName(name);
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(quotedName(table), quoted.join(QLatin1String(", ")),
+             QStringList(names.size(), QStringLiteral("?")).join(QLatin1String(", ")));
+}
+
+qint64 SqliteConnection::insertedKey(QSqlQuery &insert) const
+{
+    return insert.lastInsertId().toLongLong();
+}
+
+std::shared_ptr<Connection> SqliteConnection::replacement() const
+{
+    // An open connection keeps reading a file that was deleted or replaced on disk (its data
+    // stays reachable until the last handle goes): the path decides, not the handle.
+    const FileIdentity now = FileIdentity::of(m_path);
+    if (!now.exists())
+        throw fileNotFound(m_path);
+    if (now == m_file)
+        return nullptr;
+    qCInfo(lcDatabase) << m_path << "was replaced on disk; opening the new file";
+    return open(m_path, m_probe);
 }
 
 PlatformError SqliteConnection::rowNotFound() const

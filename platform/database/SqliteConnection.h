@@ -1,41 +1,16 @@
 #pragma once
 
+#include "platform/database/Connection.h"
 #include "platform/database/FileIdentity.h"
 #include "platform/database/FolderKind.h"
 #include "platform/runtime/PlatformError.h"
 
 #include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QString>
-#include <QVariant>
 
 #include <memory>
 
-class QSqlError;
-
 namespace tw::dao {
-
-class SqliteConnection;
-
-// The rows of one statement. Every step is checked: a step that fails (a damaged page, a read
-// error, a lost lock) raises the engine's error and is never taken for the end of the rows.
-class SqliteRows
-{
-public:
-    SqliteRows(const SqliteConnection &connection, QSqlQuery query)
-        : m_connection(&connection), m_query(std::move(query))
-    {}
-
-    // Moves to the next row; false only when the statement has given all its rows.
-    bool next();
-    QVariant value(int column) const { return m_query.value(column); }
-    QSqlRecord record() const { return m_query.record(); }
-
-private:
-    const SqliteConnection *m_connection;
-    QSqlQuery m_query;
-};
 
 // One connection of Qt's SQLite driver to one database file, under a connection name of its
 // own that is removed again when the object goes. The file is opened shared; other connections,
@@ -44,7 +19,7 @@ private:
 // Files are kept in the rollback-journal mode: it needs nothing beside the file to read it, so
 // a library in a folder the user cannot write, on a full disk or on a network file system reads;
 // its locks are the file's own, which network file systems share between machines.
-class SqliteConnection
+class SqliteConnection final : public Connection
 {
 public:
     // How long a statement waits for another connection's lock before it fails.
@@ -64,42 +39,59 @@ public:
     // never touched (3204).
     static std::shared_ptr<SqliteConnection> create(const QString &path);
 
-    ~SqliteConnection();
-    SqliteConnection(const SqliteConnection &) = delete;
-    SqliteConnection &operator=(const SqliteConnection &) = delete;
+    ~SqliteConnection() override;
 
     const QString &path() const noexcept { return m_path; }
-    bool isReadOnly() const noexcept { return m_readOnly; }
+    const QString &name() const noexcept override { return m_path; }
+    bool isReadOnly() const noexcept override { return m_readOnly; }
     const FolderProbe &folderProbe() const noexcept { return m_probe; }
 
     // Runs one statement; raises the engine's error when it or any later step fails.
-    SqliteRows run(const QString &sql, bool writing = false) const;
+    Rows run(const QString &sql, bool writing = false) const override;
     // Prepares a statement for binding; raises the engine's error when it fails.
-    QSqlQuery prepare(const QString &sql) const;
+    QSqlQuery prepare(const QString &sql) const override;
     // Runs a prepared statement that writes, as one transaction of its own that takes the
     // write lock first (waiting for it), so that two writers wait for each other instead of
     // failing at once; raises the engine's error when it fails, the file left as it was.
     // Within a transaction (beginTransaction) the statement runs in it, and a failure leaves the
     // ending of the transaction to its owner. A file that was deleted (3024) or replaced (3197)
     // at the path since it was opened is not written: the change would reach no one.
-    void write(QSqlQuery &query) const;
+    void write(QSqlQuery &query) const override;
 
     // A transaction of the caller's: the writes until commit() go to the file together, or with
     // rollback() not at all. Takes the write lock at once, waiting for it as a write does; a file
     // deleted or replaced since it was opened raises as a write does.
-    void beginTransaction();
+    void beginTransaction() override;
     // Raises the engine's error when the writes cannot be made durable; the transaction is then
     // over and nothing of it reached the file.
-    void commit();
-    void rollback() noexcept;
-    bool inTransaction() const noexcept { return m_inTransaction; }
+    void commit() override;
+    void rollback() noexcept override;
+    bool inTransaction() const noexcept override { return m_inTransaction; }
 
-    [[noreturn]] void raise(const QSqlError &error, const QString &sql, bool writing) const;
+    // The columns as PRAGMA table_info declares them; an INTEGER PRIMARY KEY is the counter key.
+    std::vector<TableColumn> tableColumns(const QString &table) const override;
+    QString insertSql(const QString &table, const QStringList &names,
+                      const QString &key) const override;
+    qint64 insertedKey(QSqlQuery &insert) const override;
+    QString sameValue(const QString &quotedField) const override
+    {
+        return quotedField + QLatin1String(" IS ?");
+    }
+    // SQLite holds any text, U+0000 included.
+    QVariant bindable(const QVariant &stored, ColumnKind, const QString &) const override
+    {
+        return stored;
+    }
+    // A new connection when another file has taken the path's place; 3024 when it was deleted.
+    std::shared_ptr<Connection> replacement() const override;
+
+    [[noreturn]] void raise(const QSqlError &error, const QString &sql,
+                            bool writing) const override;
 
     // Why a row that a record source listed is not found when read or written: 3167 when another
     // connection deleted it, 3049 (naming the file) when the file lost it to a damaged page,
     // which SQLite reads without complaint when the page is well formed but misplaced.
-    PlatformError rowNotFound() const;
+    PlatformError rowNotFound() const override;
 
 private:
     SqliteConnection(QString path, bool readOnly);

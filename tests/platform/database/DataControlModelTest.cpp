@@ -1,4 +1,5 @@
 #include "platform/database/DataControlModel.h"
+#include "BackendLibrary.h"
 #include "SqliteFile.h"
 #include "platform/database/BoundField.h"
 #include "platform/database/DBEngine.h"
@@ -10,11 +11,13 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace tw;
 namespace DataAction = tw::dao::DataAction;
 using tw::dao::DataControlModel;
+using tw::test::Backend;
 using tw::test::SqliteFile;
 
 namespace {
@@ -211,63 +214,88 @@ const Scenario kScenarios[] = {
      "Block 1|Block 2|Block 3"},
 };
 
-class DataControlScenario : public testing::TestWithParam<Scenario>
+// Each scenario on each backend.
+class DataControlScenario : public testing::TestWithParam<std::tuple<Scenario, Backend>>
 {
+};
+
+// The descriptions of the table in key order, joined by '|'.
+QString descriptions(const test::BackendLibrary &lib)
+{
+    QStringList texts;
+    for (const QVariant &value :
+         lib.column(QStringLiteral("SELECT description FROM CodeBlocks ORDER BY \"id code\"")))
+        texts << value.toString();
+    return texts.join(QLatin1Char('|'));
+}
+
+// A data control test on each backend, with the library of three blocks.
+class DataControlOnBackend : public testing::TestWithParam<Backend>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(lib.isReady());
+        lib.createCodeBlocks(3);
+    }
+
+    test::TestEnvironment env;
+    test::BackendLibrary lib{GetParam(), env};
 };
 
 } // namespace
 
 TEST_P(DataControlScenario, EventsEditStateAndRows)
 {
+    const auto &[scenario, backend] = GetParam();
     test::TestEnvironment env;
-    const QString path = env.root() + QStringLiteral("/twsnip32.mdb");
-    SqliteFile::createCodeBlocks(path, 3);
-    Editor editor(path);
+    test::BackendLibrary lib(backend, env);
+    ASSERT_TRUE(lib.isReady());
+    lib.createCodeBlocks(3);
+    Editor editor(lib.name());
     editor.model.refresh();
     ASSERT_EQ(editor.log, std::vector<std::string>({"reposition Block 1"}));
     editor.log.clear();
 
-    GetParam().steps(editor);
+    scenario.steps(editor);
 
-    EXPECT_EQ(editor.log, GetParam().events);
-    EXPECT_EQ(editor.model.editMode(), GetParam().editMode);
-    EXPECT_EQ(editor.description.text(), QString::fromUtf8(GetParam().shown));
+    EXPECT_EQ(editor.log, scenario.events);
+    EXPECT_EQ(editor.model.editMode(), scenario.editMode);
+    EXPECT_EQ(editor.description.text(), QString::fromUtf8(scenario.shown));
     editor.model.release();
-    EXPECT_EQ(SqliteFile::scalar(
-                  path, QStringLiteral("SELECT group_concat(description, '|') FROM "
-                                       "(SELECT description FROM CodeBlocks ORDER BY \"id code\")"))
-                  .toString(),
-              QString::fromUtf8(GetParam().table));
+    EXPECT_EQ(descriptions(lib), QString::fromUtf8(scenario.table));
 }
 
-INSTANTIATE_TEST_SUITE_P(Editor, DataControlScenario, testing::ValuesIn(kScenarios),
-                         [](const testing::TestParamInfo<Scenario> &param) {
-                             std::string name = param.param.name;
+INSTANTIATE_TEST_SUITE_P(Editor, DataControlScenario,
+                         testing::Combine(testing::ValuesIn(kScenarios),
+                                          testing::Values(Backend::Sqlite, Backend::Postgres)),
+                         [](const testing::TestParamInfo<std::tuple<Scenario, Backend>> &param) {
+                             std::string name = std::get<0>(param.param).name;
                              for (char &c : name) {
                                  if (!std::isalnum(static_cast<unsigned char>(c)))
                                      c = '_';
                              }
-                             return name;
+                             return name + '_' + test::backendName(std::get<1>(param.param));
                          });
 
+INSTANTIATE_TEST_SUITE_P(Backends, DataControlOnBackend,
+                         testing::Values(Backend::Sqlite, Backend::Postgres),
+                         test::BackendCaseName());
+
 // An empty table with "add new" at the end starts on a new row, announced as an addition.
-TEST(DataControlModel, AnEmptyTableStartsOnANewRow)
+TEST_P(DataControlOnBackend, AnEmptyTableStartsOnANewRow)
 {
-    test::TestEnvironment env;
-    const QString path = env.root() + QStringLiteral("/twsnip32.mdb");
-    SqliteFile::createCodeBlocks(path, 0);
-    Editor editor(path);
+    lib.run({QStringLiteral("DELETE FROM CodeBlocks")});
+    Editor editor(lib.name());
     editor.model.refresh();
     EXPECT_EQ(editor.log, std::vector<std::string>({"validate 5", "reposition new"}));
     EXPECT_EQ(editor.model.editMode(), dao::EditMode::Add);
 }
 
 // The parameters dialog binds a box to a field chosen while it loads, then refreshes.
-TEST(DataControlModel, FieldNamesSetAtRunTimeShowAfterRefresh)
+TEST_P(DataControlOnBackend, FieldNamesSetAtRunTimeShowAfterRefresh)
 {
-    test::TestEnvironment env;
-    const QString path = env.root() + QStringLiteral("/twsnip32.mdb");
-    SqliteFile::createCodeBlocks(path, 3);
+    const QString path = lib.name();
     DataControlModel model;
     dao::BoundField moduleName(QStringLiteral("module name"));
     dao::BoundField value;
@@ -298,11 +326,9 @@ TEST(DataControlModel, FieldNamesSetAtRunTimeShowAfterRefresh)
 // Two data controls and a database on one file, as when the editor is open beside the
 // connect object: each row write is committed at once and seen by the others, with no lock
 // error, and one control's save does not undo what another saved in other fields of the row.
-TEST(DataControlModel, SeveralConnectionsToOneFileLoseNoUpdate)
+TEST_P(DataControlOnBackend, SeveralConnectionsToOneFileLoseNoUpdate)
 {
-    test::TestEnvironment env;
-    const QString path = env.root() + QStringLiteral("/twsnip32.mdb");
-    SqliteFile::createCodeBlocks(path, 3);
+    const QString path = lib.name();
     const auto connectObjectDb = dao::DBEngine::Workspaces(0).OpenDatabase(path);
     const auto list =
         connectObjectDb->OpenRecordset(QStringLiteral("select * from [codeblocks] where [env]=1"));
@@ -336,9 +362,8 @@ TEST(DataControlModel, SeveralConnectionsToOneFileLoseNoUpdate)
     EXPECT_TRUE(pars.close());
     editor.model.release();
     pars.unbind(lastValue);
-    EXPECT_EQ(SqliteFile::scalar(
-                  path, QStringLiteral("SELECT description || '/' || \"last par1 val\" FROM "
-                                       "CodeBlocks WHERE \"id code\" = 1")),
+    EXPECT_EQ(lib.scalar(QStringLiteral("SELECT description || '/' || \"last par1 val\" FROM "
+                                        "CodeBlocks WHERE \"id code\" = 1")),
               QVariant(QStringLiteral("from the editor/from the parameters")));
 }
 

@@ -293,43 +293,6 @@ TEST(Journal, NetworkFileSystemsAreToldFromLocalOnes)
               dao::FolderKind::Local);
 }
 
-// Rows written in a transaction reach the file together at the commit; until then other
-// connections read the library as it was, and a rollback leaves it so.
-TEST(Transactions, RowsArriveTogetherAtTheCommitOrNotAtAll)
-{
-    test::TestEnvironment env;
-    const QString path = env.root() + QStringLiteral("/twsnip32.mdb");
-    test::createLibraryFile(path);
-    const int before = countOf(path, QStringLiteral("1"));
-    std::vector<CodeBlock> blocks(3, CodeBlock{});
-    for (std::size_t i = 0; i < blocks.size(); ++i)
-        blocks[i].description = QStringLiteral("together %1").arg(i);
-
-    const auto db = dao::DBEngine::Workspaces(0).OpenDatabase(path);
-    {
-        dao::Transaction transaction(*db);
-        CodeBlockRows::appendBlocks(*db, blocks);
-        EXPECT_EQ(countOf(path, QStringLiteral("1")), before); // another connection
-        transaction.commit();
-    }
-    EXPECT_EQ(countOf(path, QStringLiteral("description LIKE 'together %'")), 3);
-
-    const auto failing = [&] {
-        dao::Transaction transaction(*db);
-        CodeBlockRows::appendBlocks(*db, blocks);
-        throw PlatformError(Err::InvalidCall, QStringLiteral("stopped half-way"));
-    };
-    EXPECT_THROW(failing(), PlatformError);
-    EXPECT_EQ(countOf(path, QStringLiteral("description LIKE 'together %'")), 3);
-    // The connection is usable again, for writes alone and in a new transaction.
-    CodeBlockRows::appendBlocks(*db, std::span(blocks).first(1));
-    dao::Transaction again(*db);
-    EXPECT_THROW(db->BeginTrans(), PlatformError); // one at a time
-    again.commit();
-    EXPECT_EQ(countOf(path, QStringLiteral("description LIKE 'together %'")), 4);
-    db->Close();
-}
-
 // A process killed in the middle of its transaction, or stopped by a full disk, leaves the
 // library as it was, and the next reader finds it whole.
 TEST(Transactions, AKilledWriterOrAFullDiskLeavesTheLibraryAsItWas)

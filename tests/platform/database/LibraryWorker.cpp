@@ -10,6 +10,12 @@
 //                                                   transaction; with hold, says "written" once
 //                                                   they are written and waits to be killed
 //                                                   instead of committing
+//   tw_library_worker save NAME COUNT TAG           saves row 1 COUNT times through a data
+//                                                   control, each time adding "|TAG n" to the
+//                                                   description it shows; a save refused because
+//                                                   the other writer changed the row (3197) is
+//                                                   made again on the row read anew, as the user
+//                                                   would; prints "saved COUNT conflicts N"
 //   tw_library_worker read PATH                     reads the Insert Code list, prints "read N"
 //   tw_library_worker create FOLDER STEP [hold]     creates a starter library and is killed
 //                                                   (SIGKILL) at checkpoint STEP of the build;
@@ -19,7 +25,9 @@
 #include "data/CodeBlockSources.h"
 #include "data/CodeBlocksTable.h"
 #include "data/StarterLibrary.h"
+#include "platform/database/BoundField.h"
 #include "platform/database/DBEngine.h"
+#include "platform/database/DataControlModel.h"
 #include "platform/database/Recordset.h"
 #include "platform/database/Transaction.h"
 #include "platform/runtime/PlatformError.h"
@@ -70,8 +78,21 @@ int add(const QString &path, int count, const QString &tag, bool network)
                          Variant(QStringLiteral("%1 %2").arg(tag).arg(i)));
         rows->setCollect(CodeBlocksTable::env(), Variant(std::int16_t(1)));
         retryingLocks(retries, [&] { rows->Update(); });
-        first->setCollect(CodeBlocksTable::moduleName(), Variant(tag));
-        retryingLocks(retries, [&] { first->Update(); });
+        // The other writer may have saved row 1 since it was read here: read it again and
+        // write it anew, as the user would after the engine's refusal.
+        for (;;) {
+            first->setCollect(CodeBlocksTable::moduleName(), Variant(tag));
+            try {
+                retryingLocks(retries, [&] { first->Update(); });
+                break;
+            } catch (const PlatformError &error) {
+                if (error.number() != 3197)
+                    throw;
+                first->CancelUpdate();
+                first->rereadCurrent();
+                ++retries;
+            }
+        }
     }
     std::printf("added %d retries %d\n", count, retries);
     return 0;
@@ -93,6 +114,37 @@ int import(const QString &path, int count, const QString &tag, bool hold)
     }
     transaction.commit();
     std::printf("imported %d\n", count);
+    return 0;
+}
+
+int save(const QString &name, int count, const QString &tag)
+{
+    dao::DataControlModel model;
+    dao::BoundField description(CodeBlocksTable::description());
+    model.bind(description);
+    model.setDatabaseName(name);
+    model.setRecordSource(CodeBlockSources::parameters(1));
+    int conflicts = 0;
+    int retries = 0;
+    retryingLocks(retries, [&] { model.refresh(); });
+    for (int i = 1; i <= count; ++i) {
+        model.updateControls(); // the row as it is now
+        for (;;) {
+            description.setText(description.text() + QStringLiteral("|%1 %2").arg(tag).arg(i));
+            try {
+                retryingLocks(retries, [&] { model.updateRecord(); });
+                break;
+            } catch (const PlatformError &error) {
+                if (error.number() != 3197)
+                    throw;
+                ++conflicts;
+                model.updateControls();
+            }
+        }
+    }
+    model.release();
+    model.unbind(description);
+    std::printf("saved %d conflicts %d\n", count, conflicts);
     return 0;
 }
 
@@ -144,6 +196,8 @@ int main(int argc, char **argv)
         if (args.size() >= 4 && args[0] == QLatin1String("import"))
             return import(args[1], args[2].toInt(), args[3],
                           args.size() > 4 && args[4] == QLatin1String("hold"));
+        if (args.size() == 4 && args[0] == QLatin1String("save"))
+            return save(args[1], args[2].toInt(), args[3]);
         if (args.size() == 2 && args[0] == QLatin1String("read"))
             return read(args[1]);
         if (args.size() >= 3 && args[0] == QLatin1String("create"))
@@ -153,6 +207,6 @@ int main(int argc, char **argv)
         std::printf("error %d: %s\n", error.number(), qPrintable(error.description()));
         return 1;
     }
-    std::fputs("usage: tw_library_worker add|import|read|create ...\n", stderr);
+    std::fputs("usage: tw_library_worker add|import|save|read|create ...\n", stderr);
     return 2;
 }

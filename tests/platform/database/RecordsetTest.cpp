@@ -1,5 +1,5 @@
 #include "platform/database/Recordset.h"
-#include "SqliteFile.h"
+#include "BackendLibrary.h"
 #include "platform/database/DBEngine.h"
 #include "support/ErrorMatchers.h"
 #include "support/TestEnvironment.h"
@@ -7,34 +7,48 @@
 #include <gtest/gtest.h>
 
 using namespace tw;
+using tw::test::Backend;
 using tw::test::errorNumberOf;
-using tw::test::SqliteFile;
 
 namespace {
 
-class RecordsetTest : public testing::Test
+// Every case runs on both backends: a SQLite file and a database on the private PostgreSQL
+// cluster.
+class RecordsetTest : public testing::TestWithParam<Backend>
 {
 protected:
     void SetUp() override
     {
-        path = env.root() + QStringLiteral("/twsnip32.mdb");
-        SqliteFile::createCodeBlocks(path, 5);
-        SqliteFile::run(path,
-                        {QStringLiteral("UPDATE CodeBlocks SET env = 0 WHERE \"id code\" = 3")});
-        db = dao::DBEngine::Workspaces(0).OpenDatabase(path);
+        ASSERT_TRUE(lib.isReady());
+        lib.createCodeBlocks(5);
+        lib.run({QStringLiteral("UPDATE CodeBlocks SET env = 0 WHERE \"id code\" = 3")});
+        db = dao::DBEngine::Workspaces(0).OpenDatabase(lib.name());
     }
 
-    QVariant stored(const QString &sql) const { return SqliteFile::scalar(path, sql); }
+    QVariant stored(const QString &sql) const { return lib.scalar(sql); }
+    // The descriptions of the table in key order, joined by '|'.
+    QString descriptions() const
+    {
+        QStringList texts;
+        for (const QVariant &value :
+             lib.column(QStringLiteral("SELECT description FROM CodeBlocks ORDER BY \"id code\"")))
+            texts << value.toString();
+        return texts.join(QLatin1Char('|'));
+    }
 
     test::TestEnvironment env;
-    QString path;
+    test::BackendLibrary lib{GetParam(), env};
     std::shared_ptr<dao::Database> db;
 };
 
 } // namespace
 
+INSTANTIATE_TEST_SUITE_P(Backends, RecordsetTest,
+                         testing::Values(Backend::Sqlite, Backend::Postgres),
+                         test::BackendCaseName());
+
 // The Insert Code list's loop, with the record source as the system writes it.
-TEST_F(RecordsetTest, ReadsEveryRowOfABracketedSourceWithoutRegardToCase)
+TEST_P(RecordsetTest, ReadsEveryRowOfABracketedSourceWithoutRegardToCase)
 {
     const auto rs = db->OpenRecordset(QStringLiteral("select * from [codeblocks] where [env]=1"));
     ASSERT_GT(rs->RecordCount(), 0);
@@ -54,7 +68,7 @@ TEST_F(RecordsetTest, ReadsEveryRowOfABracketedSourceWithoutRegardToCase)
     EXPECT_EQ(errorNumberOf([&] { rs->Collect(QStringLiteral("description")); }), 3021);
 }
 
-TEST_F(RecordsetTest, ValuesReadWithTheTypesTheTableDeclares)
+TEST_P(RecordsetTest, ValuesReadWithTheTypesTheTableDeclares)
 {
     const auto rs =
         db->OpenRecordset(QStringLiteral("select * from [codeblocks] where [id code] = 2"));
@@ -66,7 +80,7 @@ TEST_F(RecordsetTest, ValuesReadWithTheTypesTheTableDeclares)
     EXPECT_TRUE(rs->Fields(QStringLiteral("Module Name")).Value().isNull());
 }
 
-TEST_F(RecordsetTest, AKeyThatSelectsNoRowGivesAnEmptyRecordset)
+TEST_P(RecordsetTest, AKeyThatSelectsNoRowGivesAnEmptyRecordset)
 {
     const auto rs =
         db->OpenRecordset(QStringLiteral("select * from [codeblocks] where [id code] = 99"));
@@ -77,7 +91,7 @@ TEST_F(RecordsetTest, AKeyThatSelectsNoRowGivesAnEmptyRecordset)
     EXPECT_EQ(errorNumberOf([&] { rs->Collect(QStringLiteral("par1")); }), 3021);
 }
 
-TEST_F(RecordsetTest, QueryAndNameErrors)
+TEST_P(RecordsetTest, QueryAndNameErrors)
 {
     struct Case
     {
@@ -103,15 +117,13 @@ TEST_F(RecordsetTest, QueryAndNameErrors)
     }
 }
 
-TEST_F(RecordsetTest, ATableWithoutOneOfTheFieldsOpensAndNamesTheMissingField)
+TEST_P(RecordsetTest, ATableWithoutOneOfTheFieldsOpensAndNamesTheMissingField)
 {
-    const QString other = env.root() + QStringLiteral("/old.mdb");
-    SqliteFile::create(other,
-                       {QStringLiteral("CREATE TABLE CodeBlocks (\"id code\" INTEGER PRIMARY KEY, "
-                                       "description TEXT, env SMALLINT, par1 TEXT)"),
-                        QStringLiteral("INSERT INTO CodeBlocks VALUES (1, 'x', 1, NULL)")});
-    const auto rs = dao::DBEngine::Workspaces(0).OpenDatabase(other)->OpenRecordset(
-        QStringLiteral("select * from [codeblocks] where env=1"));
+    const auto old = dao::DBEngine::Workspaces(0).OpenDatabase(lib.emptyDatabase("old.mdb"));
+    old->Execute(QStringLiteral("CREATE TABLE CodeBlocks (\"id code\" INTEGER PRIMARY KEY, "
+                                "description TEXT, env SMALLINT, par1 TEXT)"));
+    old->Execute(QStringLiteral("INSERT INTO CodeBlocks (description, env) VALUES ('x', 1)"));
+    const auto rs = old->OpenRecordset(QStringLiteral("select * from [codeblocks] where env=1"));
     EXPECT_TRUE(rs->Collect(QStringLiteral("par1")).isNull());
     const auto error = test::errorOf([&] { rs->Collect(QStringLiteral("par3")); });
     ASSERT_TRUE(error);
@@ -121,7 +133,7 @@ TEST_F(RecordsetTest, ATableWithoutOneOfTheFieldsOpensAndNamesTheMissingField)
 
 // A value written into the current row is saved with the row: by Update, by leaving the row,
 // or by closing the recordset; CancelUpdate drops it.
-TEST_F(RecordsetTest, AWrittenValueIsSavedWithTheRow)
+TEST_P(RecordsetTest, AWrittenValueIsSavedWithTheRow)
 {
     const auto rs = db->OpenRecordset(QStringLiteral("select * from [codeblocks] where env=1"));
     rs->setCollect(QStringLiteral("Description"), Variant("by move"));
@@ -138,12 +150,10 @@ TEST_F(RecordsetTest, AWrittenValueIsSavedWithTheRow)
     rs->setCollect(QStringLiteral("description"), Variant("by close"));
     rs->Close();
 
-    EXPECT_EQ(
-        stored(QStringLiteral("SELECT group_concat(description, '|') FROM CodeBlocks")).toString(),
-        QStringLiteral("by move|by update|Block 3|Block 4|by close"));
+    EXPECT_EQ(descriptions(), QStringLiteral("by move|by update|Block 3|Block 4|by close"));
 }
 
-TEST_F(RecordsetTest, NewRowsGetTheNextCounterKey)
+TEST_P(RecordsetTest, NewRowsGetTheNextCounterKey)
 {
     const auto rs = db->OpenRecordset(QStringLiteral("select * from [codeblocks] where env=1"));
     rs->AddNew();
@@ -163,14 +173,13 @@ TEST_F(RecordsetTest, NewRowsGetTheNextCounterKey)
 }
 
 // Descriptions and templates come back exactly as they were stored.
-TEST_F(RecordsetTest, TextsRoundTripExactly)
+TEST_P(RecordsetTest, TextsRoundTripExactly)
 {
     const QString longest =
         QString(32767, QLatin1Char('x')).replace(100, 2, QStringLiteral("\r\n"));
     const QString texts[] = {
         QStringLiteral("It's \"quoted\" ''twice''"),
         QStringLiteral("[codeblocks] ]] [id code] = 1; DROP TABLE CodeBlocks --"),
-        QString::fromUtf16(u"nul\0inside\0", 11),
         QStringLiteral("Grüße – 日本語 – 😀"),
         QStringLiteral("@tab\t<#1#>\r\nnext"),
         longest,
@@ -183,8 +192,10 @@ TEST_F(RecordsetTest, TextsRoundTripExactly)
         rs->setCollect(QStringLiteral("description"), Variant(text));
         rs->Update();
         rs->Close();
-        const auto again = dao::DBEngine::Workspaces(0).OpenDatabase(path)->OpenRecordset(
-            QStringLiteral("select * from [codeblocks] where [id code] = 1"));
+        const auto again =
+            dao::DBEngine::Workspaces(0)
+                .OpenDatabase(lib.name())
+                ->OpenRecordset(QStringLiteral("select * from [codeblocks] where [id code] = 1"));
         const QString code = again->Collect(QStringLiteral("code")).toText();
         EXPECT_EQ(code.size(), text.size());
         EXPECT_EQ(code, text);
@@ -193,7 +204,7 @@ TEST_F(RecordsetTest, TextsRoundTripExactly)
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM CodeBlocks")).toInt(), 5);
 }
 
-TEST_F(RecordsetTest, RowsOfAQueryOverSeveralRowsAreReadOnly)
+TEST_P(RecordsetTest, RowsOfAQueryOverSeveralRowsAreReadOnly)
 {
     const auto rs = db->OpenRecordset(
         QStringLiteral("select env, count(*) as n from codeblocks group by env order by env"));
@@ -204,7 +215,7 @@ TEST_F(RecordsetTest, RowsOfAQueryOverSeveralRowsAreReadOnly)
               3027);
 }
 
-TEST_F(RecordsetTest, MovesAndPositions)
+TEST_P(RecordsetTest, MovesAndPositions)
 {
     const auto rs = db->OpenRecordset(QStringLiteral("select * from [codeblocks] where env=1"));
     EXPECT_EQ(rs->AbsolutePosition(), 0);
@@ -222,14 +233,61 @@ TEST_F(RecordsetTest, MovesAndPositions)
     EXPECT_EQ(rs->Collect(QStringLiteral("id code")).toLong(), 1);
 }
 
+// The list in description order without regard to case, rows of the same description in key
+// order: the same on both backends.
+TEST_P(RecordsetTest, AListInDescriptionOrderWithoutRegardToCase)
+{
+    lib.run({QStringLiteral("UPDATE CodeBlocks SET description = 'beta' WHERE \"id code\" = 1"),
+             QStringLiteral("UPDATE CodeBlocks SET description = 'Alpha' WHERE \"id code\" = 2"),
+             QStringLiteral("UPDATE CodeBlocks SET description = 'Beta' WHERE \"id code\" = 4"),
+             QStringLiteral("UPDATE CodeBlocks SET description = 'alpha' WHERE \"id code\" = 5")});
+    const auto rs =
+        db->OpenRecordset(QStringLiteral("select * from [codeblocks] where [env]=1 order by "
+                                         "[description] collate nocase, [id code]"));
+    QStringList seen;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+        seen << rs->Collect(QStringLiteral("description")).toText();
+    EXPECT_EQ(seen, QStringList({QStringLiteral("Alpha"), QStringLiteral("alpha"),
+                                 QStringLiteral("beta"), QStringLiteral("Beta")}));
+}
+
 // Rows of a long scan are read in blocks; a row deleted meanwhile says so instead of showing
 // another row's values.
-TEST_F(RecordsetTest, ARowDeletedByAnotherConnectionIsReportedAsDeleted)
+TEST_P(RecordsetTest, ARowDeletedByAnotherConnectionIsReportedAsDeleted)
 {
     const auto rs = db->OpenRecordset(QStringLiteral("select * from [codeblocks] where env=1"));
-    SqliteFile::run(path, {QStringLiteral("DELETE FROM CodeBlocks WHERE \"id code\" = 2")});
+    lib.run({QStringLiteral("DELETE FROM CodeBlocks WHERE \"id code\" = 2")});
     rs->MoveNext();
     EXPECT_EQ(errorNumberOf([&] { rs->Collect(QStringLiteral("description")); }), 3167);
     rs->MoveNext();
     EXPECT_EQ(rs->Collect(QStringLiteral("description")), Variant("Block 4"));
+}
+
+// SQLite keeps U+0000 inside a text; PostgreSQL cannot store it, and the save is refused naming
+// the field rather than cutting or changing the text.
+TEST_P(RecordsetTest, ATextWithANulCharacterIsKeptOrRefusedNamingTheField)
+{
+    const QString text = QString::fromUtf16(u"nul\0inside\0", 11);
+    const auto rs =
+        db->OpenRecordset(QStringLiteral("select * from [codeblocks] where [id code] = 1"));
+    if (GetParam() == Backend::Sqlite) {
+        rs->setCollect(QStringLiteral("code"), Variant(text));
+        rs->Update();
+        const auto again =
+            dao::DBEngine::Workspaces(0)
+                .OpenDatabase(lib.name())
+                ->OpenRecordset(QStringLiteral("select * from [codeblocks] where [id code] = 1"));
+        EXPECT_EQ(again->Collect(QStringLiteral("code")).toText(), text);
+        return;
+    }
+    const auto error =
+        test::errorOf([&] { rs->setCollect(QStringLiteral("Code"), Variant(text)); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->number(), 3421);
+    EXPECT_EQ(error->description(),
+              QStringLiteral("The text for field 'code' holds the character U+0000, which a "
+                             "PostgreSQL database cannot store; nothing was saved."));
+    EXPECT_EQ(rs->EditMode(), 0);
+    EXPECT_EQ(stored(QStringLiteral("SELECT code FROM CodeBlocks WHERE \"id code\" = 1")),
+              QVariant(QStringLiteral("code <#1#> 1")));
 }
