@@ -28,9 +28,10 @@ struct CodeBlockEntry
     friend bool operator==(const CodeBlockEntry &, const CodeBlockEntry &) = default;
 };
 
-// The one mapping between a `CodeBlock` and the rows of the code block table: every field is
-// read and written here and nowhere else, Null kept apart from "". Errors of the engine reach
-// the caller as raised (a damaged library 3049, a missing field 3265, a read-only file ...).
+// The mapping between a `CodeBlock` value and the rows of the code block table: a block's
+// fields are read into the value and written from it here alone, Null kept apart from "".
+// Errors of the engine reach the caller as raised (a damaged library 3049, a missing field
+// 3265, a read-only file ...).
 namespace CodeBlockRows {
 
 // A new library file at `path` (its folder made when missing) with the code block table, open
