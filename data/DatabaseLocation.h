@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/database/PostgresUri.h"
+
 #include <QString>
 
 namespace tw {
 
-// The one setting of the system, the database folder, and how the database file is found in it.
+// The one setting of the system, the library's place (a database folder, or a PostgreSQL
+// connection URI), and how the database is found from it.
 namespace DatabaseLocation {
 
 inline QString application()
@@ -40,10 +43,18 @@ inline QString fileName()
     return QStringLiteral("twsnip32.mdb");
 }
 
-// The folder carries its own trailing separator: nothing is inserted.
-inline QString databasePath(const QString &folder)
+// True when the setting names a team library on a PostgreSQL server (a connection URI) rather
+// than a folder.
+inline bool isServer(const QString &setting)
 {
-    return folder + fileName();
+    return dao::PostgresUri::isUri(setting);
+}
+
+// What the engine opens for the setting: the URI itself, or the file in the folder. The folder
+// carries its own trailing separator: nothing is inserted.
+inline QString databasePath(const QString &setting)
+{
+    return isServer(setting) ? setting : setting + fileName();
 }
 
 } // namespace DatabaseLocation
