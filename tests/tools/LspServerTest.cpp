@@ -4,6 +4,8 @@
 
 #include "data/BlockFilling.h"
 #include "data/CodeBlockRows.h"
+#include "data/CodeBlockSources.h"
+#include "platform/database/Recordset.h"
 #include "data/StarterBlocks.h"
 #include "platform/database/DBEngine.h"
 #include "platform/database/Database.h"
@@ -337,6 +339,62 @@ TEST_F(LspServer, ASaveOfTextThatNoLongerReadsAsTheBlockRemembersNothing)
     const std::optional<CodeBlock> block = stored(2);
     ASSERT_TRUE(block);
     EXPECT_EQ(block->lastValues[0], QStringLiteral("count"));
+    EXPECT_EQ(client.close(), 0);
+}
+
+
+TEST_F(LspServer, CountsCharactersAsTheClientPrefersAndAnswersACancelledRequestAsCancelled)
+{
+    LspClient client(m_folder);
+    const QJsonObject init = client.request(
+        QStringLiteral("initialize"),
+        QJsonObject{{QStringLiteral("capabilities"),
+                     QJsonObject{{QStringLiteral("general"),
+                                  QJsonObject{{QStringLiteral("positionEncodings"),
+                                               QJsonArray{QStringLiteral("utf-8"), QStringLiteral("utf-16")}}}}}}});
+    EXPECT_EQ(init.value(QStringLiteral("result")).toObject().value(QStringLiteral("capabilities")).toObject()
+                  .value(QStringLiteral("positionEncoding")),
+              QStringLiteral("utf-8"));
+    client.notify(QStringLiteral("initialized"));
+    // "' é " is 5 bytes and 4 UTF-16 units: the word "dim" ends at byte 8.
+    open(client, QStringLiteral("' \u00e9 dim\r\n"));
+    const QJsonArray items = complete(client, 0, 8).value(QStringLiteral("result")).toObject()
+                                 .value(QStringLiteral("items")).toArray();
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_EQ(items[0].toObject().value(QStringLiteral("textEdit")).toObject().value(QStringLiteral("range")).toObject(),
+              (QJsonObject{{QStringLiteral("start"), position(0, 5)}, {QStringLiteral("end"), position(0, 8)}}));
+
+    // A request and its cancellation that arrive together: the request is not handled.
+    const QJsonObject completion{
+        {QStringLiteral("jsonrpc"), QStringLiteral("2.0")}, {QStringLiteral("id"), 77},
+        {QStringLiteral("method"), QStringLiteral("textDocument/completion")},
+        {QStringLiteral("params"), QJsonObject{{QStringLiteral("textDocument"), QJsonObject{{QStringLiteral("uri"), m_uri}}},
+                                               {QStringLiteral("position"), position(0, 8)}}}};
+    const QJsonObject cancel{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                             {QStringLiteral("method"), QStringLiteral("$/cancelRequest")},
+                             {QStringLiteral("params"), QJsonObject{{QStringLiteral("id"), 77}}}};
+    client.sendRaw(framed(QJsonDocument(completion).toJson()) + framed(QJsonDocument(cancel).toJson()));
+    EXPECT_EQ(errorCode(client.responseTo(77)), -32800);
+    EXPECT_EQ(client.close(), 0);
+}
+
+TEST_F(LspServer, OffersABlockAddedMeanwhileAtTheNextCompletion)
+{
+    LspClient client(m_folder);
+    client.initialize(false);
+    open(client, QStringLiteral("beep\r\n"));
+    EXPECT_TRUE(complete(client, 0, 4).value(QStringLiteral("result")).toObject()
+                    .value(QStringLiteral("items")).toArray().isEmpty());
+    // Another program adds a block.
+    const auto db = dao::DBEngine().Workspaces(0).OpenDatabase(m_folder + QStringLiteral("twsnip32.mdb"));
+    const auto rows = db->OpenRecordset(CodeBlockSources::editor());
+    CodeBlockRows::appendBlock(*rows, block(QStringLiteral("Beep twice"), QStringLiteral("Beep: Beep\r\n"), {}));
+    rows->Close();
+    db->Close();
+    const QJsonArray items = complete(client, 0, 4).value(QStringLiteral("result")).toObject()
+                                 .value(QStringLiteral("items")).toArray();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].toObject().value(QStringLiteral("label")), QStringLiteral("Beep twice"));
     EXPECT_EQ(client.close(), 0);
 }
 

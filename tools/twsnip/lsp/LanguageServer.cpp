@@ -9,11 +9,13 @@
 #include "tools/twsnip/lsp/SnippetText.h"
 #include "tools/twsnip/lsp/TemplateMatch.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <cstdio>
+
+#include <sys/stat.h>
 
 namespace tw::snip::lsp {
 
@@ -339,12 +341,19 @@ QString LanguageServer::libraryStamp() const
 {
     if (DatabaseLocation::isServer(m_libraryPath))
         return {};
-    const QFileInfo file(m_libraryPath);
-    return QString::number(file.lastModified().toMSecsSinceEpoch()) + u'/' +
-           QString::number(file.size());
+    // A write of SQLite's changes the file's time to the nanosecond; a replaced file has another
+    // inode.
+    struct stat file = {};
+    if (::stat(QFile::encodeName(m_libraryPath).constData(), &file) != 0)
+        return QStringLiteral("missing");
+    return QStringLiteral("%1.%2/%3/%4")
+        .arg(qint64(file.st_mtim.tv_sec))
+        .arg(qint64(file.st_mtim.tv_nsec))
+        .arg(qint64(file.st_size))
+        .arg(quint64(file.st_ino));
 }
 
-const std::vector<LanguageServer::Block> &LanguageServer::blocks()
+const std::vector<CodeBlock> &LanguageServer::blocks()
 {
     if (!m_library) {
         m_libraryPath = libraryPath(m_libraryFolder);
@@ -359,28 +368,28 @@ const std::vector<LanguageServer::Block> &LanguageServer::blocks()
     if (!stale)
         return m_blocks;
     const std::vector<CodeBlockEntry> listed = m_library->listed();
-    std::unordered_map<std::int32_t, int> place;
+    std::unordered_map<std::int32_t, std::size_t> place;
     for (std::size_t i = 0; i < listed.size(); ++i)
-        place.emplace(listed[i].id, int(i));
-    std::vector<Block> blocks;
-    blocks.reserve(listed.size());
+        place.emplace(listed[i].id, i);
+    std::vector<std::optional<CodeBlock>> inOrder(listed.size());
     for (CodeBlock &block : m_library->allBlocks()) {
-        const auto found = place.find(block.id);
-        if (found != place.end())
-            blocks.push_back({std::move(block), found->second});
+        if (const auto found = place.find(block.id); found != place.end())
+            inOrder[found->second] = std::move(block);
     }
-    std::sort(blocks.begin(), blocks.end(),
-              [](const Block &a, const Block &b) { return a.listed < b.listed; });
-    m_blocks = std::move(blocks);
+    m_blocks.clear();
     m_byId.clear();
-    for (std::size_t i = 0; i < m_blocks.size(); ++i)
-        m_byId.emplace(m_blocks[i].block.id, i);
+    for (std::optional<CodeBlock> &block : inOrder) {
+        if (!block)
+            continue;
+        m_byId.emplace(block->id, m_blocks.size());
+        m_blocks.push_back(std::move(*block));
+    }
     m_stamp = stamp;
     m_readAt = now;
     return m_blocks;
 }
 
-const LanguageServer::Block *LanguageServer::blockById(std::int32_t id) const
+const CodeBlock *LanguageServer::blockById(std::int32_t id) const
 {
     const auto found = m_byId.find(id);
     return found == m_byId.end() ? nullptr : &m_blocks[found->second];
@@ -404,12 +413,7 @@ QJsonObject LanguageServer::completion(const QJsonObject &params, std::vector<QB
         --start;
     const QString word = doc.text().mid(start, cursor - start);
 
-    const std::vector<Block> &listed = blocks();
-    std::vector<CodeBlock> candidates;
-    candidates.reserve(listed.size());
-    for (const Block &block : listed)
-        candidates.push_back(block.block);
-    const std::vector<RankedBlock> ranked = rankBlocks(candidates, word);
+    const std::vector<RankedBlock> ranked = rankBlocks(blocks(), word);
 
     const QJsonObject range{{QStringLiteral("start"), positionJson(doc.positionOf(start, m_encoding))},
                             {QStringLiteral("end"), positionJson(doc.positionOf(cursor, m_encoding))}};
@@ -419,7 +423,7 @@ QJsonObject LanguageServer::completion(const QJsonObject &params, std::vector<QB
     for (const RankedBlock &rank : ranked) {
         if (std::size_t(items.size()) == kMostItems)
             break;
-        const CodeBlock &block = blockById(rank.id)->block;
+        const CodeBlock &block = *blockById(rank.id);
         QString text;
         try {
             text = insertionText(BlockFilling::templateOf(block), valuesFor(block, moduleName), style);
@@ -457,12 +461,12 @@ QJsonObject LanguageServer::completion(const QJsonObject &params, std::vector<QB
 QJsonObject LanguageServer::resolve(QJsonObject item)
 {
     const QJsonObject data = item.value(QStringLiteral("data")).toObject();
-    const Block *block = blockById(std::int32_t(data.value(QStringLiteral("id")).toInt()));
+    const CodeBlock *block = blockById(std::int32_t(data.value(QStringLiteral("id")).toInt()));
     const auto doc = m_documents.find(data.value(QStringLiteral("uri")).toString());
     if (!block || doc == m_documents.end())
         return item; // nothing to add to an item of another time
-    const QString text = insertionText(BlockFilling::templateOf(block->block),
-                                       valuesFor(block->block, doc->second.moduleName()),
+    const QString text = insertionText(BlockFilling::templateOf(*block),
+                                       valuesFor(*block, doc->second.moduleName()),
                                        InsertionStyle{false, QStringLiteral("\n")});
     item.insert(QStringLiteral("documentation"),
                 QJsonObject{{QStringLiteral("kind"), QStringLiteral("markdown")},
@@ -528,27 +532,27 @@ void LanguageServer::didSave(const QJsonObject &params, std::vector<QByteArray> 
     const std::vector<Pending> insertions = std::move(pending->second);
     m_pending.erase(pending);
     for (const Pending &insertion : insertions) {
-        const Block *block = blockById(insertion.blockId);
+        const CodeBlock *block = blockById(insertion.blockId);
         if (!block)
             continue;
         const std::optional<MatchedValues> matched =
-            matchTemplate(BlockFilling::templateOf(block->block),
+            matchTemplate(BlockFilling::templateOf(*block),
                           QStringView(doc.text()).sliced(doc.place(insertion.place)));
         if (!matched)
             continue; // the text is no longer the block's: nothing to remember
         FillValues values;
         for (int n = 1; n <= CodeBlock::ParameterCount; ++n) {
-            const auto &name = block->block.parNames[std::size_t(n - 1)];
+            const auto &name = block->parNames[std::size_t(n - 1)];
             if (matched->at(std::size_t(n - 1)) && name)
                 values.parameters.emplace_back(QString::number(n), *matched->at(std::size_t(n - 1)));
         }
         values.moduleName = matched->at(CodeBlock::ParameterCount).value_or(doc.moduleName());
         try {
-            fillBlock(m_library->database(), block->block, values, true);
+            fillBlock(m_library->database(), *block, values, true);
             m_readAt = {}; // the next completion offers the values just remembered
         } catch (...) {
             out.push_back(logMessage(1, QStringLiteral("The values of block %1 were not remembered: %2")
-                                            .arg(blockLabel(block->block), caughtError().description())));
+                                            .arg(blockLabel(*block), caughtError().description())));
         }
     }
     doc.clearPlaces();

@@ -44,12 +44,6 @@ public:
     int exitCode() const noexcept { return m_exitCode.value_or(1); }
 
 private:
-    struct Reply;
-    struct Block
-    {
-        CodeBlock block;
-        int listed; // its place in the Insert Code list
-    };
     struct Pending
     {
         std::int32_t blockId;
@@ -70,16 +64,16 @@ private:
     void didSave(const QJsonObject &params, std::vector<QByteArray> &out);
     void didClose(const QJsonObject &params);
 
-    // The library's listed blocks, read again when the library changed since.
-    const std::vector<Block> &blocks();
-    const Block *blockById(std::int32_t id) const;
+    // The blocks the Insert Code list shows, in its order; read again when the library changed.
+    const std::vector<CodeBlock> &blocks();
+    const CodeBlock *blockById(std::int32_t id) const;
     LspDocument &document(const QJsonObject &params);
     QString libraryStamp() const;
 
     std::optional<QString> m_libraryFolder;
     std::unique_ptr<SnipLibrary> m_library;
     QString m_libraryPath;
-    std::vector<Block> m_blocks;
+    std::vector<CodeBlock> m_blocks;
     std::unordered_map<std::int32_t, std::size_t> m_byId;
     QString m_stamp;
     QDateTime m_readAt;
