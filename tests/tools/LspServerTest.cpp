@@ -398,6 +398,34 @@ TEST_F(LspServer, OffersABlockAddedMeanwhileAtTheNextCompletion)
     EXPECT_EQ(client.close(), 0);
 }
 
+TEST(LspServerList, GivesAtMostAHundredItemsAndSaysWhenThereAreMore)
+{
+    TestEnvironment env;
+    const QString folder = env.root() + QStringLiteral("/many/");
+    test::createBlockLibrary(folder + QStringLiteral("twsnip32.mdb"), test::numberedBlocks(1, 150));
+    LspClient client(folder);
+    client.initialize(false);
+    const QString uri = QStringLiteral("file:///p/M.bas");
+    client.notify(QStringLiteral("textDocument/didOpen"),
+                  {{QStringLiteral("textDocument"),
+                    QJsonObject{{QStringLiteral("uri"), uri}, {QStringLiteral("languageId"), QStringLiteral("vb")},
+                                {QStringLiteral("version"), 1}, {QStringLiteral("text"), QStringLiteral("block 14")}}}});
+    const auto completeAt = [&](int character) {
+        return client.request(QStringLiteral("textDocument/completion"),
+                              QJsonObject{{QStringLiteral("textDocument"), QJsonObject{{QStringLiteral("uri"), uri}}},
+                                          {QStringLiteral("position"), position(0, character)}})
+            .value(QStringLiteral("result")).toObject();
+    };
+    const QJsonObject many = completeAt(5);
+    EXPECT_EQ(many.value(QStringLiteral("items")).toArray().size(), 100);
+    EXPECT_TRUE(many.value(QStringLiteral("isIncomplete")).toBool());
+    // "14" matches "Block 14" and "Block 140" ... "Block 149" and the codes that hold 14.
+    const QJsonObject few = completeAt(8);
+    EXPECT_LT(few.value(QStringLiteral("items")).toArray().size(), 100);
+    EXPECT_FALSE(few.value(QStringLiteral("isIncomplete")).toBool());
+    EXPECT_EQ(client.close(), 0);
+}
+
 } // namespace
 
 } // namespace tw::snip::lsp
