@@ -7,10 +7,11 @@
 //   tw_team_bench_tool load [--fillers N] [--editors N] [--fills N] URI [URI ...]
 //       on the load's library (fresh from load-library), N processes that each fill a
 //       block --fills times as `twsnip fill --set 1=VALUE --module NAME` does (the values
-//       remembered), two to a block, beside processes that edit the blocks' templates until the
-//       fills are done. Workers take the URIs in turn (one per server user). Prints fills per
-//       second and the latencies of a fill, and checks that no saved write was lost; a save that
-//       another's save refused (3197) is counted, any other error fails the run.
+//       remembered), the eight blocks taken in turn (two fillers to a block at 16), beside
+//       processes that edit the blocks' templates until the fills are done. Workers take the
+//       URIs in turn (one per server user). Prints fills per second and the latencies of a
+//       fill, and checks that no saved write was lost; a save that another's save refused
+//       (3197) is counted, any other error fails the run.
 // A run that fails exits 1 with the reason on standard error; bad usage exits 2.
 #include "BenchLibrary.h"
 #include "RealisticBlocks.h"
