@@ -177,8 +177,10 @@ TEST_F(TeamLibrary, AReadersChangeOfABlockIsRefusedAndChangesNothing)
     const auto error = test::errorOf([&] { rows->Update(); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->number(), 3027);
-    EXPECT_TRUE(error->description().contains(server.socketUri(alice)))
-        << error->description().toStdString();
+    EXPECT_EQ(error->description(),
+              QStringLiteral("Cannot update '%1'. The database is read-only for you: permission "
+                             "denied for table codeblocks_shared.")
+                  .arg(server.socketUri(alice)));
     rows->CancelUpdate();
     EXPECT_EQ(sharedValue(CodeBlocksTable::description(), 1), QVariant(QStringLiteral("Block 1")));
     EXPECT_EQ(firstValue(*db, 1), QStringLiteral("v1"));
