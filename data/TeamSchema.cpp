@@ -82,8 +82,8 @@ QString viewSql()
 // its keys) is kept and the counter moved past it, so that later rows get larger keys.
 QString insertFunctionSql()
 {
-    const QStringList all = QStringList{CodeBlocksTable::idCode()} + blockFields() +
-                            rememberedFields();
+    const QStringList all =
+        QStringList{CodeBlocksTable::idCode()} + blockFields() + rememberedFields();
     return QStringLiteral(
                "CREATE FUNCTION codeblocks_insert() RETURNS trigger LANGUAGE plpgsql AS $body$\n"
                "BEGIN\n"

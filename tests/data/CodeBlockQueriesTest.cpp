@@ -121,8 +121,9 @@ TEST_P(CodeBlockQueries, TheLongestTemplateIsStoredAndReadBackExactly)
     EXPECT_TRUE(editor.close());
     editor.unbind(code);
 
-    const auto rs = dao::DBEngine::Workspaces(0).OpenDatabase(lib.name())->OpenRecordset(
-        CodeBlockSources::parameters(3));
+    const auto rs = dao::DBEngine::Workspaces(0)
+                        .OpenDatabase(lib.name())
+                        ->OpenRecordset(CodeBlockSources::parameters(3));
     const QString stored = rs->Collect(QStringLiteral("code")).toText();
     EXPECT_EQ(stored.size(), 32767);
     EXPECT_EQ(stored, longest);

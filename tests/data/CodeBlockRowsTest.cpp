@@ -1,5 +1,5 @@
-#include "BackendLibrary.h"
 #include "data/CodeBlockRows.h"
+#include "BackendLibrary.h"
 #include "data/CodeBlockSources.h"
 #include "platform/database/DBEngine.h"
 #include "platform/database/Database.h"
@@ -120,8 +120,7 @@ const RoundTripCase kRoundTrips[] = {
      true},
 };
 
-class CodeBlockRoundTrip
-    : public testing::TestWithParam<std::tuple<RoundTripCase, test::Backend>>
+class CodeBlockRoundTrip : public testing::TestWithParam<std::tuple<RoundTripCase, test::Backend>>
 {
 protected:
     test::TestEnvironment env;

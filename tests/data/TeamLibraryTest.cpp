@@ -40,8 +40,8 @@ protected:
         psql.start(QStringLiteral("psql"),
                    {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
                     QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-f"),
-                    QStringLiteral(TW_SOURCE_DIR "/scripts/team-roles.sql"),
-                    QStringLiteral("-d"), server.socketUri()});
+                    QStringLiteral(TW_SOURCE_DIR "/scripts/team-roles.sql"), QStringLiteral("-d"),
+                    server.socketUri()});
         ASSERT_TRUE(psql.waitForFinished(60000));
         ASSERT_EQ(psql.exitCode(), 0) << psql.readAll().toStdString();
         // Roles belong to the whole cluster: each test names its own.
@@ -101,7 +101,8 @@ protected:
             } else if (error) {
                 *error = query.lastError().nativeErrorCode();
             } else {
-                ADD_FAILURE() << sql.toStdString() << ": " << query.lastError().text().toStdString();
+                ADD_FAILURE() << sql.toStdString() << ": "
+                              << query.lastError().text().toStdString();
             }
         }
         QSqlDatabase::removeDatabase(name);
@@ -112,8 +113,9 @@ protected:
     QVariant blockVersion(int id) const
     {
         return server
-            .column(QStringLiteral("SELECT xmin::text FROM codeblocks_shared WHERE \"id code\" = %1")
-                        .arg(id))
+            .column(
+                QStringLiteral("SELECT xmin::text FROM codeblocks_shared WHERE \"id code\" = %1")
+                    .arg(id))
             .value(0);
     }
 
@@ -156,8 +158,7 @@ TEST_F(TeamLibrary, EachUserFindsTheValuesTheyTypedLast)
     fill(*theirs, 1, QStringLiteral("bob's"));
     fill(*mine, 1, QStringLiteral("alice's again"));
     EXPECT_EQ(firstValue(*mine, 1), QStringLiteral("alice's again"));
-    EXPECT_EQ(CodeBlockRows::readBlock(*mine, 1)->moduleName,
-              QStringLiteral("alice's again.bas"));
+    EXPECT_EQ(CodeBlockRows::readBlock(*mine, 1)->moduleName, QStringLiteral("alice's again.bas"));
     EXPECT_EQ(firstValue(*theirs, 1), QStringLiteral("bob's"));
     EXPECT_EQ(firstValue(*theirs, 2), QStringLiteral("v2"));
 
@@ -237,14 +238,16 @@ TEST_F(TeamLibrary, NoUserReadsOrChangesAnothersRememberedValues)
                            .arg(table),
                        {alice}),
               QVariantList());
-    EXPECT_EQ(columnAs(bob, QStringLiteral("DELETE FROM %1 WHERE user_name = ? RETURNING 1").arg(table),
+    EXPECT_EQ(columnAs(bob,
+                       QStringLiteral("DELETE FROM %1 WHERE user_name = ? RETURNING 1").arg(table),
                        {alice}),
               QVariantList());
     QString error;
     columnAs(bob, QStringLiteral("UPDATE %1 SET user_name = ? RETURNING 1").arg(table), {alice},
              &error);
     EXPECT_EQ(error, QStringLiteral("42501"));
-    columnAs(bob, QStringLiteral("INSERT INTO %1 (\"id code\", user_name) VALUES (2, ?)").arg(table),
+    columnAs(bob,
+             QStringLiteral("INSERT INTO %1 (\"id code\", user_name) VALUES (2, ?)").arg(table),
              {alice}, &error);
     EXPECT_EQ(error, QStringLiteral("42501"));
     EXPECT_EQ(firstValue(*openAs(alice), 1), QStringLiteral("alice's"));

@@ -156,8 +156,8 @@ TEST_F(PostgresOnly, ARoleThatMayOnlyReadGetsReadOnly)
 TEST_F(PostgresOnly, AUniqueRuleOfTheTableRefusesADuplicate)
 {
     // On the blocks' own table: the library's table is a view over it.
-    lib.run({QStringLiteral(
-        "CREATE UNIQUE INDEX one_description ON codeblocks_shared (description)")});
+    lib.run(
+        {QStringLiteral("CREATE UNIQUE INDEX one_description ON codeblocks_shared (description)")});
     const auto rs = dao::DBEngine::Workspaces(0).OpenDatabase(lib.name())->OpenRecordset(kSource);
     rs->setCollect(QStringLiteral("description"), Variant("Block 2"));
     const auto error = test::errorOf([&] { rs->Update(); });
