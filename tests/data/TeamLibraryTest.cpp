@@ -1,7 +1,9 @@
 #include "data/CodeBlockRows.h"
 #include "data/CodeBlockSources.h"
 #include "data/CodeBlocksTable.h"
+#include "platform/database/BoundField.h"
 #include "platform/database/DBEngine.h"
+#include "platform/database/DataControlModel.h"
 #include "platform/database/Database.h"
 #include "platform/database/Recordset.h"
 #include "support/BlockLibrary.h"
@@ -165,6 +167,33 @@ TEST_F(TeamLibrary, EachUserFindsTheValuesTheyTypedLast)
     EXPECT_EQ(sharedValue(CodeBlocksTable::lastParVal(1), 1), QVariant(QStringLiteral("v1")));
     EXPECT_TRUE(sharedValue(CodeBlocksTable::moduleName(), 1).isNull());
     EXPECT_EQ(blockVersion(1), version);
+}
+
+// The parameters dialog's boxes, bound to the row's fields through its data control, save a
+// reader's values as their own.
+TEST_F(TeamLibrary, TheParametersDialogsBoxesSaveAReadersOwnValues)
+{
+    dao::DataControlModel model;
+    dao::BoundField value(CodeBlocksTable::lastParVal(1));
+    dao::BoundField module(CodeBlocksTable::moduleName());
+    model.bind(value);
+    model.bind(module);
+    model.setDatabaseName(server.socketUri(alice));
+    model.setRecordSource(CodeBlockSources::parameters(2));
+    model.refresh();
+    EXPECT_EQ(value.text(), QStringLiteral("v2"));
+    value.setText(QStringLiteral("typed"));
+    module.setText(QStringLiteral("modTyped"));
+    model.updateRecord();
+    model.release();
+    model.unbind(value);
+    model.unbind(module);
+
+    const std::optional<CodeBlock> mine = CodeBlockRows::readBlock(*openAs(alice), 2);
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(mine->lastValues[0], QStringLiteral("typed"));
+    EXPECT_EQ(mine->moduleName, QStringLiteral("modTyped"));
+    EXPECT_EQ(firstValue(*openAs(bob), 2), QStringLiteral("v2"));
 }
 
 // A reader may fill but not change a block: the save is refused with the engine's permission
