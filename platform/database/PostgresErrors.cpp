@@ -20,6 +20,9 @@ QString reasonOf(const QSqlError &error)
 {
     QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     text = text.simplified();
+    // Where in the server's own functions (a team library's triggers) it arose is no help.
+    if (const qsizetype context = text.indexOf(QLatin1String(" CONTEXT: ")); context >= 0)
+        text.truncate(context);
     const QLatin1String failed(" failed: ");
     if (text.startsWith(QLatin1String("connection to server")) && text.contains(failed))
         text = text.mid(text.lastIndexOf(failed) + failed.size());

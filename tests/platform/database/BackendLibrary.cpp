@@ -57,6 +57,18 @@ void BackendLibrary::createCodeBlocks(int rows)
     db->Close();
 }
 
+void BackendLibrary::createBlocks(std::span<const CodeBlock> blocks)
+{
+    if (m_backend == Backend::Sqlite) {
+        createBlockLibrary(m_name, blocks);
+        return;
+    }
+    const auto db = dao::DBEngine::Workspaces(0).OpenDatabase(m_name);
+    CodeBlocksTable::create(*db);
+    CodeBlockRows::appendBlocks(*db, blocks);
+    db->Close();
+}
+
 void BackendLibrary::run(const QStringList &statements) const
 {
     if (m_backend == Backend::Sqlite)

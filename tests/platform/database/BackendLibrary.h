@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/CodeBlock.h"
 #include "support/PrivatePostgres.h"
 
 #include <QString>
@@ -10,6 +11,7 @@
 
 #include <memory>
 #include <ostream>
+#include <span>
 
 namespace tw::test {
 
@@ -54,6 +56,9 @@ public:
     // The system's table and index, made through the engine, with `rows` numbered blocks
     // (test::numberedBlocks).
     void createCodeBlocks(int rows);
+    // The system's table and index, made as the system makes them, holding `blocks` in order,
+    // each written through the system's own mapping (CodeBlockRows); keys count from 1.
+    void createBlocks(std::span<const CodeBlock> blocks = {});
     void run(const QStringList &statements) const;
     // The first column of every row of a query.
     QVariantList column(const QString &sql) const;

@@ -133,7 +133,9 @@ TEST_F(PostgresOnly, ARoleThatMayOnlyReadGetsReadOnly)
 {
     lib.run({QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = "
                             "'tw_reader') THEN CREATE ROLE tw_reader LOGIN; END IF; END $$"),
-             QStringLiteral("GRANT SELECT ON codeblocks TO tw_reader")});
+             // The library's table is a view over the blocks and the remembered values.
+             QStringLiteral("GRANT SELECT ON codeblocks, codeblocks_shared, codeblocks_remembered "
+                            "TO tw_reader")});
     const QString reader = lib.postgres().socketUri(QStringLiteral("tw_reader"));
     const auto rs = dao::DBEngine::Workspaces(0).OpenDatabase(reader)->OpenRecordset(kSource);
     EXPECT_EQ(rs->Collect(QStringLiteral("description")), Variant("Block 1"));
@@ -143,7 +145,7 @@ TEST_F(PostgresOnly, ARoleThatMayOnlyReadGetsReadOnly)
     EXPECT_EQ(error->number(), 3027);
     EXPECT_EQ(error->description(),
               QStringLiteral("Cannot update '%1'. The database is read-only for you: permission "
-                             "denied for table codeblocks.")
+                             "denied for view codeblocks.")
                   .arg(reader))
         << error->description().toStdString();
     EXPECT_EQ(
@@ -153,7 +155,9 @@ TEST_F(PostgresOnly, ARoleThatMayOnlyReadGetsReadOnly)
 
 TEST_F(PostgresOnly, AUniqueRuleOfTheTableRefusesADuplicate)
 {
-    lib.run({QStringLiteral("CREATE UNIQUE INDEX one_description ON codeblocks (description)")});
+    // On the blocks' own table: the library's table is a view over it.
+    lib.run(
+        {QStringLiteral("CREATE UNIQUE INDEX one_description ON codeblocks_shared (description)")});
     const auto rs = dao::DBEngine::Workspaces(0).OpenDatabase(lib.name())->OpenRecordset(kSource);
     rs->setCollect(QStringLiteral("description"), Variant("Block 2"));
     const auto error = test::errorOf([&] { rs->Update(); });
