@@ -268,7 +268,7 @@ TEST_F(ServerFaults, ASaveCutShortIsReportedAndSavesWholeWhenRetried)
     // A long lock timeout (through the URI's options): the session is ended before it passes.
     const QString uri = cluster.uri(QStringLiteral("library"),
                                     QStringLiteral("&application_name=tw_saver&options=-c%20lock_"
-                                                   "timeout%3D120s"));
+                                                   "timeout%3D60s"));
     const auto rs = dao::DBEngine::Workspaces(0).OpenDatabase(uri)->OpenRecordset(kSource);
     EXPECT_EQ(rs->Collect(QStringLiteral("description")), Variant("Block 1")); // shown
     rs->setCollect(QStringLiteral("description"), Variant("mine"));
@@ -279,7 +279,7 @@ TEST_F(ServerFaults, ASaveCutShortIsReportedAndSavesWholeWhenRetried)
     std::thread administrator([&] {
         // Ends the saver's session once it waits for the lock (bounded: the save fails anyway
         // when it is not ended, with the lock timeout).
-        for (int tries = 0; tries < 6000 && !ended; ++tries) {
+        for (int tries = 0; tries < 2500 && !ended; ++tries) {
             ended = cluster
                         .scalar(QStringLiteral("postgres"),
                                 QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM "
