@@ -83,8 +83,8 @@ void PostgresConnection::openSession() const
     m_readOnly = setup.value(0).toString() == QLatin1String("on");
     // A save must not wait forever for a row that another user holds.
     if (setup.value(1).toBool() &&
-        !setup.exec(QStringLiteral("SET lock_timeout = '%1'")
-                        .arg(QLatin1String(DefaultLockTimeout))))
+        !setup.exec(
+            QStringLiteral("SET lock_timeout = '%1'").arg(QLatin1String(DefaultLockTimeout))))
         raise(setup.lastError(), setup.lastQuery(), false);
 }
 

@@ -78,12 +78,13 @@ protected:
     // Another user saves block 1's description.
     void theirs() const
     {
-        lib.run({QStringLiteral(
-            "UPDATE codeblocks SET description = 'Theirs' WHERE \"id code\" = 1")});
+        lib.run(
+            {QStringLiteral("UPDATE codeblocks SET description = 'Theirs' WHERE \"id code\" = 1")});
     }
     QVariant stored() const
     {
-        return lib.scalar(QStringLiteral("SELECT description FROM codeblocks WHERE \"id code\" = 1"));
+        return lib.scalar(
+            QStringLiteral("SELECT description FROM codeblocks WHERE \"id code\" = 1"));
     }
     Shown conflictPrompt() const
     {
@@ -107,8 +108,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Backends, EditorConflict,
-                         testing::Values(Backend::Sqlite, Backend::Postgres),
-                         BackendCaseName());
+                         testing::Values(Backend::Sqlite, Backend::Postgres), BackendCaseName());
 
 } // namespace
 

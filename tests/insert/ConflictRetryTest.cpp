@@ -17,8 +17,8 @@ namespace {
 
 using Shown = ScriptedMessageBox::Shown;
 
-const QString kTheirs = QStringLiteral(
-    "UPDATE codeblocks SET \"last par1 val\" = 'theirs' WHERE \"id code\" = 1");
+const QString kTheirs =
+    QStringLiteral("UPDATE codeblocks SET \"last par1 val\" = 'theirs' WHERE \"id code\" = 1");
 
 // The parameters dialog without its widgets, on a library of either backend that another user
 // writes too: block 1 ("code <#1#> 1", par1 "p", last value "v1"), its box of par1 bound.
@@ -30,10 +30,10 @@ protected:
         ASSERT_TRUE(lib.isReady());
         lib.createCodeBlocks(1);
         // The library setting: the folder of the file, or the server's URI.
-        const QString setting = GetParam() == Backend::Sqlite
-                                    ? env.root() + kPathSeparator
-                                    : lib.name();
-        const ParametersSource source = parametersSource(Variant(setting), Variant(std::int32_t(1)));
+        const QString setting =
+            GetParam() == Backend::Sqlite ? env.root() + kPathSeparator : lib.name();
+        const ParametersSource source =
+            parametersSource(Variant(setting), Variant(std::int32_t(1)));
         ASSERT_EQ(source.databaseName, lib.name());
         data.setDatabaseName(source.databaseName);
         data.setRecordSource(source.recordSource);
@@ -71,8 +71,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Backends, InsertConflict,
-                         testing::Values(Backend::Sqlite, Backend::Postgres),
-                         BackendCaseName());
+                         testing::Values(Backend::Sqlite, Backend::Postgres), BackendCaseName());
 
 } // namespace
 

@@ -34,8 +34,9 @@ const QString kSource = QStringLiteral("select * from [codeblocks] where [id cod
 QString field(const test::OwnCluster &cluster, const QString &name, int key = 1)
 {
     return cluster
-        .scalar(QStringLiteral("library"),
-                QStringLiteral("SELECT %1 FROM codeblocks WHERE \"id code\" = %2").arg(name).arg(key))
+        .scalar(
+            QStringLiteral("library"),
+            QStringLiteral("SELECT %1 FROM codeblocks WHERE \"id code\" = %2").arg(name).arg(key))
         .toString();
 }
 
@@ -55,7 +56,8 @@ public:
         for (const char *sql :
              {"BEGIN", "SELECT * FROM codeblocks WHERE \"id code\" = 1 FOR UPDATE"}) {
             QSqlQuery query(db);
-            EXPECT_TRUE(query.exec(QString::fromUtf8(sql))) << query.lastError().text().toStdString();
+            EXPECT_TRUE(query.exec(QString::fromUtf8(sql)))
+                << query.lastError().text().toStdString();
         }
     }
     ~RowHolder()
@@ -85,10 +87,9 @@ class SmallDisk
 public:
     explicit SmallDisk(const QString &size) : m_dir(QStringLiteral("/tmp/twdisk-XXXXXX"))
     {
-        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                QFile::ExeOwner | QFile::ReadGroup |
-                                                QFile::ExeGroup | QFile::ReadOther |
-                                                QFile::ExeOther);
+        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ReadGroup | QFile::ExeGroup |
+                                                QFile::ReadOther | QFile::ExeOther);
         m_mounted = command({QStringLiteral("mount"), QStringLiteral("-t"), QStringLiteral("tmpfs"),
                              QStringLiteral("-o"), QStringLiteral("size=%1,mode=0755").arg(size),
                              QStringLiteral("tmpfs"), m_dir.path()});
@@ -164,7 +165,8 @@ TEST_F(ServerFaults, AServerThatIsDownIsNamedWithItsReason)
     ASSERT_TRUE(cluster.isRunning());
     cluster.halt();
     const test::PostgresServer &server = cluster.server();
-    const QString tcp = QStringLiteral("postgresql://postgres@127.0.0.1:%1/library").arg(server.port);
+    const QString tcp =
+        QStringLiteral("postgresql://postgres@127.0.0.1:%1/library").arg(server.port);
     const QString socket = cluster.uri(QStringLiteral("library"));
     const struct
     {
@@ -436,6 +438,7 @@ TEST_F(LockedRow, TheLockTimeoutHasADefaultThatSettingsOverride)
     EXPECT_EQ(timeoutOf(lib.name()), Variant("5s"));
     EXPECT_EQ(timeoutOf(lib.name() + QStringLiteral("&options=-c%20lock_timeout%3D250ms")),
               Variant("250ms"));
-    lib.run({QStringLiteral("ALTER DATABASE %1 SET lock_timeout = '2s'").arg(lib.postgres().name())});
+    lib.run(
+        {QStringLiteral("ALTER DATABASE %1 SET lock_timeout = '2s'").arg(lib.postgres().name())});
     EXPECT_EQ(timeoutOf(lib.name()), Variant("2s"));
 }
