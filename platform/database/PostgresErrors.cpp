@@ -6,6 +6,8 @@
 #include <QSqlError>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace tw::dao {
 
 namespace {
@@ -59,9 +61,13 @@ QString reasonOf(const QSqlError &error)
         }
         text = sentences.join(QLatin1Char(' '));
     }
-    // Where in the server's work it happened (a tuple's place) tells the user nothing.
+    // Where in the server's work it happened (a tuple's place, a line of a team library's
+    // trigger) tells the user nothing: the CONTEXT and every line after it go.
     QStringList lines = text.split(QLatin1Char('\n'));
-    lines.removeIf([](const QString &line) { return line.startsWith(QLatin1String("CONTEXT:")); });
+    const auto context = std::find_if(lines.begin(), lines.end(), [](const QString &line) {
+        return line.startsWith(QLatin1String("CONTEXT:"));
+    });
+    lines.erase(context, lines.end());
     return tidied(lines.join(QLatin1Char('\n')), error.nativeErrorCode());
 }
 

@@ -1,5 +1,6 @@
 #include "BackendLibrary.h"
 #include "OwnCluster.h"
+#include "data/TeamSchema.h"
 #include "platform/database/DBEngine.h"
 #include "platform/database/Database.h"
 #include "platform/database/Recordset.h"
@@ -40,7 +41,8 @@ QString field(const test::OwnCluster &cluster, const QString &name, int key = 1)
         .toString();
 }
 
-// A session of another user that holds row 1 (SELECT ... FOR UPDATE) until released.
+// A session of another user that holds block 1 (its row of the blocks' base table, SELECT ...
+// FOR UPDATE) until released.
 class RowHolder
 {
 public:
@@ -54,7 +56,7 @@ public:
         db.setDatabaseName(database);
         EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
         for (const char *sql :
-             {"BEGIN", "SELECT * FROM codeblocks WHERE \"id code\" = 1 FOR UPDATE"}) {
+             {"BEGIN", "SELECT 1 FROM codeblocks_shared WHERE \"id code\" = 1 FOR UPDATE"}) {
             QSqlQuery query(db);
             EXPECT_TRUE(query.exec(QString::fromUtf8(sql)))
                 << query.lastError().text().toStdString();
@@ -354,7 +356,8 @@ TEST(ServerFaultsOnAFullDisk, ASaveFailsWholeAndWorksOnceThereIsRoom)
     const QString uri = server.createLibrary(QStringLiteral("library"), 1);
     server.run(QStringLiteral("library"),
                {QStringLiteral("CREATE TABLESPACE small LOCATION '%1'").arg(disk.folder()),
-                QStringLiteral("ALTER TABLE codeblocks SET TABLESPACE small")});
+                QStringLiteral("ALTER TABLE %1 SET TABLESPACE small").arg(TeamSchema::blocksTable()),
+                QStringLiteral("ALTER TABLE %1 SET TABLESPACE small").arg(TeamSchema::rememberedTable())});
     const auto rs = dao::DBEngine::Workspaces(0).OpenDatabase(uri)->OpenRecordset(kSource);
     EXPECT_EQ(rs->Collect(QStringLiteral("description")), Variant("Block 1")); // shown
     disk.fill();
