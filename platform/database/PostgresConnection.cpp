@@ -67,7 +67,7 @@ void PostgresConnection::openSession() const
 {
     if (!m_db.open()) {
         const QSqlError error = m_db.lastError();
-        qCWarning(lcDatabase) << "cannot connect to" << m_uri << error.databaseText().simplified();
+        qCDebug(lcDatabase) << "cannot connect to" << m_uri << error.databaseText().simplified();
         if (m_lost)
             throw reconnectFailed(error, m_uri, m_parts);
         throw connectionRefused(error, m_uri, m_parts);
