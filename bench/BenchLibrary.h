@@ -2,8 +2,11 @@
 
 #include "data/CodeBlock.h"
 #include "data/CodeBlockRows.h"
+#include "data/CodeBlocksTable.h"
 #include "data/DatabaseLocation.h"
+#include "platform/database/DBEngine.h"
 #include "platform/database/Database.h"
+#include "platform/database/Transaction.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,6 +40,30 @@ inline QString createLibrary(const QString &path, int count,
     }
     db->Close();
     return path;
+}
+
+// The same on a PostgreSQL server: a new database at the connection URI `uri` (the server makes
+// it; an existing one raises 3204), with the system's table and `block(1)` ... `block(count)`
+// written through the system's own mapping, a thousand to a transaction. Gives the URI.
+inline QString createTeamLibrary(const QString &uri, int count,
+                                 const std::function<CodeBlock(int n)> &block)
+{
+    const auto db = dao::DBEngine::Workspaces(0).CreateDatabase(uri);
+    CodeBlocksTable::create(*db);
+    constexpr int Chunk = 1000;
+    std::vector<CodeBlock> chunk;
+    chunk.reserve(Chunk);
+    for (int n = 1; n <= count; ++n) {
+        chunk.push_back(block(n));
+        if (int(chunk.size()) == Chunk || n == count) {
+            dao::Transaction adding(*db);
+            CodeBlockRows::appendBlocks(*db, chunk);
+            adding.commit();
+            chunk.clear();
+        }
+    }
+    db->Close();
+    return uri;
 }
 
 // Libraries of `block(1)` ... `block(rows)` for each size a benchmark asks for, each built once

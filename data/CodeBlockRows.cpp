@@ -93,6 +93,8 @@ std::optional<CodeBlock> readBlock(dao::Database &database, std::int32_t id)
     std::optional<CodeBlock> block;
     if (rows->RecordCount() > 0) {
         rows->MoveFirst();
+        // The whole row in one statement: field by field, a server is asked once per field.
+        rows->rereadCurrent();
         block = readBlock(*rows);
     }
     rows->Close();
@@ -111,6 +113,8 @@ void rememberValues(dao::Database &database, std::int32_t id, const RememberedVa
                                            "with the key %1")
                                 .arg(id));
     rows->MoveFirst();
+    // What the save checks against, read in one statement with the rest of the row.
+    rows->rereadCurrent();
     for (int n = 1; n <= CodeBlock::ParameterCount + 1; ++n) {
         const std::optional<CodeBlock::Text> &value = values[std::size_t(n - 1)];
         if (value)

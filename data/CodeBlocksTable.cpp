@@ -1,5 +1,7 @@
 #include "data/CodeBlocksTable.h"
 
+#include "data/DatabaseLocation.h"
+#include "data/TeamSchema.h"
 #include "platform/database/Database.h"
 
 #include <QStringList>
@@ -16,11 +18,17 @@ QString lastParVal(int n)
     return QStringLiteral("last par%1 val").arg(n);
 }
 
+// A team library on a server gets the team schema (TeamSchema), with the same fields.
 // SQLite does not enforce text sizes, so none are declared: a template may hold 32,767
 // characters and a name as many as the user types. Yes/no reads back as Boolean, env as a
 // 16-bit integer (see ColumnKind).
 void create(dao::Database &database)
 {
+    if (DatabaseLocation::isServer(database.Name())) {
+        for (const QString &statement : TeamSchema::statements())
+            database.Execute(statement);
+        return;
+    }
     QStringList columns{
         QStringLiteral("\"id code\" INTEGER PRIMARY KEY AUTOINCREMENT"),
         QStringLiteral("description TEXT"),

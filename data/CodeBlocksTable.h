@@ -47,7 +47,8 @@ QString lastParVal(int n);
 
 inline constexpr int ParameterCount = 8;
 
-// Creates the table, with an index on env for the list queries, in a new database.
+// Creates the table, with an index on env for the list queries, in a new database; on a
+// PostgreSQL server, the team schema that keeps each user's remembered values apart.
 void create(dao::Database &database);
 
 } // namespace CodeBlocksTable

@@ -65,6 +65,7 @@ void frmCodeBlocks::createControls(FormWindow &window)
     Data1->setBofAction(DataControl::BofAction::MoveFirst);
     Data1->onValidate([this](int &Action, bool &Save) { Data1_Validate(Action, Save); });
     Data1->onReposition([this] { Data1_Reposition(); });
+    Data1->onError([this](const PlatformError &error, bool &retry) { Data1_Error(error, retry); });
 
     window.add<Label>(QStringLiteral("Label1"), {36, 180, 1524, 264})
         ->setCaption(QStringLiteral("Description"));
@@ -150,9 +151,11 @@ void frmCodeBlocks::fwInit_controls()
 void frmCodeBlocks::Form_QueryUnload(std::int16_t &Cancel, int)
 {
     // The data control validates the current row before the request is decided, so that a
-    // failed validation has set bKeepOpen by now. A row that passes is saved here.
-    if (Data1)
-        Data1->validateForUnload();
+    // failed validation has set bKeepOpen by now. A row that passes is saved here; one that
+    // cannot be saved keeps the dialog open with what was typed (or, after a retry of a write
+    // conflict, with the other user's values).
+    if (Data1 && !Data1->validateForUnload())
+        bKeepOpen = true;
     if (bKeepOpen) {
         bKeepOpen = false;
         Cancel = -1;
@@ -224,6 +227,13 @@ void frmCodeBlocks::Data1_Validate(int &Action, bool &)
         bKeepOpen = true;
     if (answer.newRecord)
         bNewRecord = true;
+}
+
+void frmCodeBlocks::Data1_Error(const PlatformError &error, bool &retry)
+{
+    const ErrorPrompt prompt(services().messageBox, QStringLiteral("Data1_Error"),
+                             QStringLiteral("frmCodeBlocks"));
+    retry = prompt.ask(error) == MsgAnswer::Retry;
 }
 
 void frmCodeBlocks::Data1_Reposition()

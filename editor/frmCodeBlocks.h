@@ -47,6 +47,7 @@ private:
     void btnComm_Click(int Index);
     void Data1_Validate(int &Action, bool &Save);
     void Data1_Reposition();
+    void Data1_Error(const PlatformError &error, bool &retry);
     void fwCancel_editing();
 
     std::shared_ptr<twSnip> rConnect;

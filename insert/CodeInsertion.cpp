@@ -68,8 +68,9 @@ bool CodeInsertion::run(dao::DataControlModel &data, bool vbAfterDecl) const
     const ErrorPrompt prompt(m_messages, QStringLiteral("fwLt_insertCode"), QString());
 
     // The typed values go into the row first: they are what the dialog shows next time, also
-    // when nothing is inserted.
-    if (!prompt.attempt([&] { data.updateRecord(); }))
+    // when nothing is inserted. After another user changed the row, Retry reads it again.
+    if (!prompt.attempt([&] { data.updateRecord(); },
+                        [&](const PlatformError &error) { data.recoverFrom(error); }))
         return false;
     QString code;
     if (!prompt.attempt([&] { code = BlockFilling::templateOf(rowOf(data)); }))

@@ -8,6 +8,8 @@ packages=(
     # team libraries on a PostgreSQL server: Qt's driver, and the server of the tests' own cluster
     # (scripts/lib/private-postgres.sh)
     libqt6sql6-psql postgresql
+    # twsnip lsp's test against a real client: Neovim's built-in one
+    neovim
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth libxtst-dev x11-utils xdotool imagemagick
     # the session bus that starts the add-in's process (also private in the tests), dbus-send

@@ -141,6 +141,14 @@ void DataControlModel::updateRecord()
     saveValues();
 }
 
+bool DataControlModel::recoverFrom(const PlatformError &error)
+{
+    if (error.number() != DbErr::WriteConflict || !m_recordset)
+        return false;
+    updateControls();
+    return true;
+}
+
 bool DataControlModel::moveFirst()
 {
     return navigate(DataAction::MoveFirst);

@@ -2,6 +2,7 @@
 
 #include "platform/database/DataAction.h"
 #include "platform/database/RecordsetObserver.h"
+#include "platform/runtime/PlatformError.h"
 
 #include <QString>
 
@@ -69,6 +70,10 @@ public:
     // Saves the changed bound values into the current row, with no validation event; a new row
     // is added to the table and stays current.
     void updateRecord();
+    // Before a save that failed with `error` is tried again: a row that another user changed
+    // (3197) is read again and shown, dropping what was typed, so that the retry does not fail
+    // on the same stale read. True when it was read again; other errors need nothing here.
+    bool recoverFrom(const PlatformError &error);
 
     // The control's navigation buttons. False when the validation handler cancelled the move.
     bool moveFirst();

@@ -22,8 +22,7 @@ const QString Savepoint = QStringLiteral("tw_statement");
 } // namespace
 
 PostgresConnection::PostgresConnection(QString uri, PostgresUri parts)
-    : m_uri(std::move(uri)), m_parts(std::move(parts)),
-      m_name(QStringLiteral("twsnip-pg-") + QUuid::createUuid().toString(QUuid::Id128))
+    : m_uri(std::move(uri)), m_parts(std::move(parts)), m_name(newConnectionName())
 {}
 
 PostgresConnection::~PostgresConnection()
@@ -32,6 +31,13 @@ PostgresConnection::~PostgresConnection()
         m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
+    for (const QString &name : m_retired)
+        QSqlDatabase::removeDatabase(name);
+}
+
+QString PostgresConnection::newConnectionName()
+{
+    return QStringLiteral("twsnip-pg-") + QUuid::createUuid().toString(QUuid::Id128);
 }
 
 void PostgresConnection::connect(const QString &database)
@@ -54,13 +60,89 @@ void PostgresConnection::connect(const QString &database)
         }))
         options << QStringLiteral("connect_timeout=%1").arg(ConnectTimeoutSeconds);
     m_db.setConnectOptions(options.join(QLatin1Char(';')));
+    openSession();
+}
+
+void PostgresConnection::openSession() const
+{
     if (!m_db.open()) {
         const QSqlError error = m_db.lastError();
         qCWarning(lcDatabase) << "cannot connect to" << m_uri << error.databaseText().simplified();
+        if (m_lost)
+            throw reconnectFailed(error, m_uri, m_parts);
         throw connectionRefused(error, m_uri, m_parts);
     }
-    Rows readOnly = run(QStringLiteral("SHOW transaction_read_only"));
-    m_readOnly = readOnly.next() && readOnly.value(0).toString() == QLatin1String("on");
+    m_lost = false;
+    // Run directly: a session that fails here is reported as it is, never reopened in a loop.
+    QSqlQuery setup(m_db);
+    if (!setup.exec(QStringLiteral(
+            "SELECT current_setting('transaction_read_only'), "
+            "(SELECT source = 'default' FROM pg_settings WHERE name = 'lock_timeout')")) ||
+        !setup.next())
+        raise(setup.lastError(), setup.lastQuery(), false);
+    m_readOnly = setup.value(0).toString() == QLatin1String("on");
+    // A save must not wait forever for a row that another user holds.
+    if (setup.value(1).toBool() &&
+        !setup.exec(
+            QStringLiteral("SET lock_timeout = '%1'").arg(QLatin1String(DefaultLockTimeout))))
+        raise(setup.lastError(), setup.lastQuery(), false);
+}
+
+// The new session gets a driver of its own: a statement prepared on the old one is then told by
+// its driver, and the old driver, closed, takes the old statements' last words (DEALLOCATE)
+// without touching the new session.
+void PostgresConnection::reconnect() const
+{
+    m_db.close();
+    m_retired << m_name;
+    m_name = newConnectionName();
+    m_db = QSqlDatabase::cloneDatabase(m_db, m_name);
+    openSession();
+    qCInfo(lcDatabase) << "reconnected to" << m_uri;
+}
+
+void PostgresConnection::ensureSession() const
+{
+    if (!m_lost)
+        return;
+    if (m_inTransaction) {
+        throw PlatformError(DbErr::DiskOrNetworkError,
+                            QStringLiteral("The connection to %1 for '%2' was lost during a "
+                                           "transaction; none of its changes were saved.")
+                                .arg(m_parts.serverDescription(), m_uri));
+    }
+    reconnect();
+}
+
+void PostgresConnection::checkSession() const
+{
+    QSqlQuery probe(m_db);
+    if (!probe.exec(QStringLiteral("SELECT 1")) && sessionGone(probe.lastError()))
+        reconnect();
+}
+
+bool PostgresConnection::sessionGone(const QSqlError &error) const
+{
+    if (m_lost)
+        return true;
+    if (!isConnectionLost(error))
+        return false;
+    // Without a SQLSTATE the driver may have failed on its own side: the session tells.
+    if (error.nativeErrorCode().isEmpty() && execute(QStringLiteral("SELECT 1")))
+        return false;
+    m_lost = true;
+    return true;
+}
+
+QSqlQuery PostgresConnection::reprepared(const QSqlQuery &query) const
+{
+    QSqlQuery fresh(m_db);
+    if (!fresh.prepare(query.lastQuery()))
+        raise(fresh.lastError(), query.lastQuery(), false);
+    const QVariantList values = query.boundValues();
+    for (qsizetype i = 0; i < values.size(); ++i)
+        fresh.bindValue(int(i), values[i]);
+    return fresh;
 }
 
 std::shared_ptr<PostgresConnection> PostgresConnection::open(const QString &uri)
@@ -124,23 +206,49 @@ template <typename Exec> bool PostgresConnection::guarded(Exec &&exec) const
 // read, and the next statement (a savepoint, a block of values) can go at once.
 Rows PostgresConnection::run(const QString &sql, bool writing) const
 {
-    QSqlQuery query(m_db);
+    ensureSession();
+    if (writing && !m_inTransaction)
+        checkSession();
     const QString translated = PostgresDialect::translate(sql);
-    if (!guarded([&] { return query.exec(translated); }))
-        raise(query.lastError(), sql, writing);
-    return Rows(*this, std::move(query));
+    QSqlQuery query(m_db);
+    if (guarded([&] { return query.exec(translated); }))
+        return Rows(*this, std::move(query));
+    if (!writing && !m_inTransaction && sessionGone(query.lastError())) {
+        // A read changed nothing: it runs once more, on a new session.
+        reconnect();
+        QSqlQuery again(m_db);
+        if (!again.exec(translated))
+            raise(again.lastError(), sql, writing);
+        return Rows(*this, std::move(again));
+    }
+    raise(query.lastError(), sql, writing);
 }
 
 QSqlQuery PostgresConnection::prepare(const QString &sql) const
 {
+    ensureSession();
+    const QString translated = PostgresDialect::translate(sql);
     QSqlQuery query(m_db);
-    if (!query.prepare(PostgresDialect::translate(sql)))
-        raise(query.lastError(), sql, false);
-    return query;
+    if (query.prepare(translated))
+        return query;
+    if (!m_inTransaction && sessionGone(query.lastError())) {
+        // Preparing runs nothing: it is done again on a new session.
+        reconnect();
+        QSqlQuery again(m_db);
+        if (!again.prepare(translated))
+            raise(again.lastError(), sql, false);
+        return again;
+    }
+    raise(query.lastError(), sql, false);
 }
 
 void PostgresConnection::write(QSqlQuery &query) const
 {
+    ensureSession();
+    if (!m_inTransaction)
+        checkSession();
+    if (query.driver() != m_db.driver())
+        query = reprepared(query); // prepared on a session since replaced
     if (!guarded([&] { return query.exec(); }))
         raise(query.lastError(), query.lastQuery(), true);
 }
@@ -150,7 +258,7 @@ void PostgresConnection::beginTransaction()
     if (m_inTransaction)
         throw PlatformError(Err::InvalidCall,
                             QStringLiteral("a transaction is already open on %1").arg(m_uri));
-    run(QStringLiteral("BEGIN"), true);
+    run(QStringLiteral("BEGIN")); // as a read: BEGIN on a session found gone runs again
     m_inTransaction = true;
 }
 
@@ -173,6 +281,8 @@ void PostgresConnection::rollback() noexcept
     if (!m_inTransaction)
         return;
     m_inTransaction = false;
+    if (m_lost)
+        return; // the server rolled it back when the session went
     QSqlQuery rollback(m_db);
     if (!rollback.exec(QStringLiteral("ROLLBACK")))
         qCDebug(lcDatabase) << m_uri << "rollback:" << rollback.lastError().text();
@@ -250,6 +360,7 @@ PlatformError PostgresConnection::rowNotFound() const
 
 void PostgresConnection::raise(const QSqlError &error, const QString &sql, bool writing) const
 {
+    sessionGone(error); // the next use then opens a new session
     qCDebug(lcDatabase) << m_uri << sql << error.nativeErrorCode() << error.databaseText();
     throw fromPostgresError(error, m_uri, m_parts, sql, writing);
 }

@@ -15,9 +15,21 @@ namespace tw::dao {
 // object goes. Statements are sent through PostgresDialect, so that record sources run as the
 // system writes them. Outside a transaction each statement commits on its own; within one, a
 // statement that fails is undone alone (a savepoint), as SQLite leaves the transaction open.
+//
+// The connection outlives the server's restarts: once the session is found gone, the next use
+// opens a new one (a read that found it gone runs again on the new session at once; before a
+// write the session is checked, and a write cut short is reported, since whether it reached
+// the server is not known). A statement prepared on the old session is prepared again on the
+// new one. Within a transaction nothing is reopened: the transaction went with the session,
+// and every use says so until it is rolled back. A save waits for a row that another session
+// holds only as long as lock_timeout (DefaultLockTimeout unless the server, the role, the
+// database or the URI's options set it).
 class PostgresConnection final : public Connection
 {
 public:
+    // How long a statement waits for a lock when nothing else sets lock_timeout.
+    static constexpr const char *DefaultLockTimeout = "5s";
+
     // Connects to an existing database. Raises 3043 when the server cannot be reached (naming it,
     // with libpq's reason), 3024 when it has no such database, 3051 when it refuses the role.
     static std::shared_ptr<PostgresConnection> open(const QString &uri);
@@ -62,16 +74,34 @@ public:
 private:
     PostgresConnection(QString uri, PostgresUri parts);
     void connect(const QString &database);
+    // Opens the session (again) and sets it up; raises as open does.
+    void openSession() const;
+    // Before any use: a session found gone is replaced, unless a transaction went with it.
+    void ensureSession() const;
+    void reconnect() const;
+    // Before a write outside a transaction: a session that the server ended while it was idle
+    // is replaced now, so that a failure of the write itself means the write was cut short.
+    void checkSession() const;
+    // True (and the session marked gone) when `error` says that the session is gone.
+    bool sessionGone(const QSqlError &error) const;
+    // A statement prepared on a session that has been replaced, prepared on this one with its
+    // bound values.
+    QSqlQuery reprepared(const QSqlQuery &query) const;
+    static QString newConnectionName();
     // Runs `exec` (which gives false on failure) alone in a savepoint when in a transaction.
     template <typename Exec> bool guarded(Exec &&exec) const;
     bool execute(const QString &sql) const;
 
     QString m_uri;
     PostgresUri m_parts;
-    QString m_name;
-    bool m_readOnly = false;
+    // The driver's connection of the current session, and those of sessions replaced, kept
+    // until the end for the statements prepared on them.
+    mutable QString m_name;
+    mutable QStringList m_retired;
+    mutable bool m_readOnly = false;
+    mutable bool m_lost = false; // the session is gone; the next use opens another
     bool m_inTransaction = false;
-    QSqlDatabase m_db;
+    mutable QSqlDatabase m_db;
 };
 
 } // namespace tw::dao

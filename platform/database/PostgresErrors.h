@@ -20,6 +20,13 @@ PlatformError fromPostgresError(const QSqlError &error, const QString &uri,
 PlatformError connectionRefused(const QSqlError &error, const QString &uri,
                                 const PostgresUri &parts);
 
+// True when the driver's error means that the session is gone: no SQLSTATE (libpq lost the
+// server before it answered), a connection failure (class 08) or the server shutting down.
+bool isConnectionLost(const QSqlError &error);
+
+// A session found gone could not be made again (3043, naming the server, with libpq's reason).
+PlatformError reconnectFailed(const QSqlError &error, const QString &uri, const PostgresUri &parts);
+
 // Text with U+0000 in the field `field`: PostgreSQL holds no such character (3421).
 PlatformError nulCharacter(const QString &field);
 

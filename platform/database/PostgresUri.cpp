@@ -16,11 +16,11 @@ constexpr QLatin1String Schemes[] = {QLatin1String("postgresql://"), QLatin1Stri
 
 // The libpq settings that a URI may carry, besides host, port, dbname and user. Anything else is
 // refused rather than dropped: a setting the user wrote and that is not applied would surprise.
-constexpr std::array<const char *, 13> Settings = {
+constexpr std::array<const char *, 14> Settings = {
     "service",        "sslmode",    "sslrootcert",          "sslcert",
     "sslkey",         "sslcrl",     "connect_timeout",      "application_name",
     "gssencmode",     "krbsrvname", "target_session_attrs", "passfile",
-    "sslcompression",
+    "sslcompression", "options",
 };
 
 // Every way a URI could hand libpq a password.

@@ -11,6 +11,8 @@
 #include <QPixmap>
 #include <QToolButton>
 
+#include <optional>
+
 namespace tw {
 
 namespace {
@@ -109,9 +111,49 @@ void DataControl::setCaption(const QString &caption)
     m_caption->setText(caption);
 }
 
+bool DataControl::handlingErrors(const std::function<bool()> &move)
+{
+    for (;;) {
+        std::optional<PlatformError> failed;
+        try {
+            return move();
+        } catch (...) {
+            if (!m_onError)
+                throw;
+            failed = caughtError();
+        }
+        bool retry = false;
+        m_onError(*failed, retry);
+        if (!retry)
+            return false;
+        if (m_model.recoverFrom(*failed))
+            return false; // the other user's values are shown: the user decides anew
+    }
+}
+
+bool DataControl::moveFirst()
+{
+    return handlingErrors([this] { return m_model.moveFirst(); });
+}
+
+bool DataControl::movePrevious()
+{
+    return handlingErrors([this] { return m_model.movePrevious(); });
+}
+
+bool DataControl::moveNext()
+{
+    return handlingErrors([this] { return m_model.moveNext(); });
+}
+
+bool DataControl::moveLast()
+{
+    return handlingErrors([this] { return m_model.moveLast(); });
+}
+
 bool DataControl::validateForUnload()
 {
-    return m_model.validateCurrent(dao::DataAction::Unload);
+    return handlingErrors([this] { return m_model.validateCurrent(dao::DataAction::Unload); });
 }
 
 void DataControl::resizeEvent(QResizeEvent *event)

@@ -24,9 +24,9 @@ class Recordset;
 // the current row and have what the user changed written back when another row becomes
 // current or the dialog unloads.
 //
-// The buttons' clicks run as events of the form (errors are reported as the runtime reports an
-// unhandled error); the validation and repositioning handlers run inside whatever moved the
-// row, so an error they raise reaches that caller.
+// The buttons' clicks run as events of the form (an error that no Error handler takes is
+// reported as the runtime reports an unhandled error); the validation and repositioning handlers
+// run inside whatever moved the row, so an error they raise reaches that caller.
 //
 // A dialog calls validateForUnload() first in its QueryUnload, so that a failed validation is
 // known before the close request is decided, and release() in its Unload.
@@ -65,16 +65,23 @@ public:
     // Shows the current row again as the file holds it, dropping what the user typed.
     void UpdateControls() { m_model.updateControls(); }
 
-    // What the four buttons do. False when the validation handler cancelled the move.
-    bool moveFirst() { return m_model.moveFirst(); }
-    bool movePrevious() { return m_model.movePrevious(); }
-    bool moveNext() { return m_model.moveNext(); }
-    bool moveLast() { return m_model.moveLast(); }
+    // What the four buttons do. False when the validation handler cancelled the move, or an
+    // error that the error handler answered stopped it.
+    bool moveFirst();
+    bool movePrevious();
+    bool moveNext();
+    bool moveLast();
 
     // Events: validation before the current row is left, saved or the dialog unloads (set the
     // action to dao::DataAction::Cancel to cancel); repositioning after a row became current.
     void onValidate(ValidateHandler handler) { m_model.onValidate(std::move(handler)); }
     void onReposition(RepositionHandler handler) { m_model.onReposition(std::move(handler)); }
+    // Error: a move or the unload's save failed (the row stays current with what was typed).
+    // The handler answers whether to try again. Before a retry the row is recovered: a row that
+    // another user changed is read again and shown, and the move then stops there, so that the
+    // user sees the other's values. Without a handler the error reaches the caller.
+    using ErrorHandler = std::function<void(const PlatformError &error, bool &retry)>;
+    void onError(ErrorHandler handler) { m_onError = std::move(handler); }
 
     // Validates the current row for an unload and saves it unless the handler cancelled;
     // false then (the row stays current and unsaved). True when the control is not open.
@@ -97,8 +104,11 @@ protected:
 private:
     QToolButton *addButton(const QString &name, int glyph, bool (DataControl::*moveTo)());
     void layoutParts();
+    // Runs a move (true when it happened) under the Error event.
+    bool handlingErrors(const std::function<bool()> &move);
 
     dao::DataControlModel m_model;
+    ErrorHandler m_onError;
     QToolButton *m_first = nullptr;
     QToolButton *m_previous = nullptr;
     QToolButton *m_next = nullptr;

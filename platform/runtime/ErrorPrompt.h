@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <optional>
+#include <utility>
+
 namespace tw {
 
 // The common error prompt of a procedure: "Error in '<proc>' in module '<module>'", CR LF,
@@ -45,10 +48,42 @@ public:
         }
     }
 
+    // As run, with `recover(error)` before each retry: what must change for the statement to
+    // have a chance (a row read again after another user changed it). An error that recover
+    // raises is asked about as the statement's own.
+    template <typename Statement, typename Recover>
+    Outcome run(Statement &&statement, Recover &&recover) const
+    {
+        std::optional<PlatformError> failed;
+        for (;;) {
+            int answer = 0;
+            try {
+                if (failed) {
+                    const PlatformError error = *std::exchange(failed, std::nullopt);
+                    recover(error);
+                }
+                statement();
+                return Outcome::Done;
+            } catch (...) {
+                failed = caughtError();
+                answer = ask(*failed);
+            }
+            if (answer == MsgAnswer::Retry)
+                continue;
+            return answer == MsgAnswer::Ignore ? Outcome::Ignored : Outcome::Aborted;
+        }
+    }
+
     // For procedures in which Abort and Ignore both leave: true when the statement ran.
     template <typename Statement> bool attempt(Statement &&statement) const
     {
         return run(std::forward<Statement>(statement)) == Outcome::Done;
+    }
+    template <typename Statement, typename Recover>
+    bool attempt(Statement &&statement, Recover &&recover) const
+    {
+        return run(std::forward<Statement>(statement), std::forward<Recover>(recover)) ==
+               Outcome::Done;
     }
 
     // Shows the prompt for `error` and returns the answer.

@@ -9,11 +9,13 @@
 #        A cluster that a crashed run left behind for STATE-DIR is stopped first.
 # stop:  stops the server of STATE-DIR and removes its folder; harmless when none runs.
 # env:   prints STATE-DIR/env.
+# halt, resume, restart: stop the server of STATE-DIR keeping its data, start it again on the
+#        same socket and port, or both (for the tests of a server that goes away and comes back).
 set -euo pipefail
 
 bin=${TW_PG_BIN:-/usr/lib/postgresql/15/bin}
-command=${1:?usage: private-postgres.sh start|stop|env STATE-DIR}
-state=${2:?usage: private-postgres.sh start|stop|env STATE-DIR}
+command=${1:?usage: private-postgres.sh start|stop|env|halt|resume|restart STATE-DIR}
+state=${2:?usage: private-postgres.sh start|stop|env|halt|resume|restart STATE-DIR}
 state=$(realpath -m -- "$state")
 envfile=$state/env
 # The server's user may not enter the caller's folder (a build tree in root's home).
@@ -42,6 +44,27 @@ stop() {
     fi
     [[ -n $base && $base == */twpg.* ]] && rm -rf -- "$base"
     rm -f -- "$envfile"
+}
+
+server_start() {
+    as_server "$bin/pg_ctl" start -D "$1/data" -w -t 60 -l "$1/server.log" \
+        -o "-p $2 -k $1/socket -c listen_addresses=127.0.0.1 -c fsync=off \
+            -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
+        >/dev/null 2>&1
+}
+
+halt() {
+    as_server "$bin/pg_ctl" stop -D "$(value_of TW_PG_BASE)/data" -m fast -w -t 60 >/dev/null
+}
+
+resume() {
+    local base
+    base=$(value_of TW_PG_BASE)
+    server_start "$base" "$(value_of TW_PG_PORT)" || {
+        echo "private-postgres: the server did not start again; its log:" >&2
+        cat "$base/server.log" >&2 || true
+        exit 1
+    }
 }
 
 free_port() {
@@ -83,10 +106,7 @@ start() {
     local port started=
     for _ in 1 2 3 4 5; do
         port=$(free_port)
-        if as_server "$bin/pg_ctl" start -D "$base/data" -w -t 60 -l "$base/server.log" \
-            -o "-p $port -k $base/socket -c listen_addresses=127.0.0.1 -c fsync=off \
-                -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
-            >/dev/null 2>&1; then
+        if server_start "$base" "$port"; then
             started=1
             break
         fi
@@ -114,8 +134,14 @@ case $command in
 start) start ;;
 stop) stop ;;
 env) cat "$envfile" ;;
+halt) halt ;;
+resume) resume ;;
+restart)
+    halt
+    resume
+    ;;
 *)
-    echo "usage: private-postgres.sh start|stop|env STATE-DIR" >&2
+    echo "usage: private-postgres.sh start|stop|env|halt|resume|restart STATE-DIR" >&2
     exit 2
     ;;
 esac

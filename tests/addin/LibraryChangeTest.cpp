@@ -83,7 +83,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(other.isReady());
-        other.createLibrary(numberedBlocks(1, 3));
+        other.createBlocks(numberedBlocks(1, 3));
     }
     BackendLibrary other{GetParam(), env};
 };

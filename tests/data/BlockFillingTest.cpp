@@ -1,6 +1,7 @@
 // What an insertion makes of a block: the same values and text from the block as from its row,
 // the values its boxes save, and those values remembered in the row by key.
 #include "data/BlockFilling.h"
+#include "support/BackendLibrary.h"
 #include "data/CodeBlockRows.h"
 #include "data/CodeBlockSources.h"
 #include "data/CodeBlocksTable.h"
@@ -53,18 +54,25 @@ std::vector<CodeBlock> rowBlocks()
     return {namedBlock(), nulls, empties, marks};
 }
 
-class BlockFillingRows : public testing::Test
+class BlockFillingRows : public testing::TestWithParam<Backend>
 {
 protected:
-    BlockFillingRows() { createBlockLibrary(path, rowBlocks()); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(lib.isReady());
+        lib.createBlocks(rowBlocks());
+    }
 
     TestEnvironment env;
-    const QString path = env.root() + QStringLiteral("/twsnip32.mdb");
+    BackendLibrary lib{GetParam(), env};
 };
 
-TEST_F(BlockFillingRows, TheBlockAndItsRowGiveTheSameValuesTemplateAndText)
+INSTANTIATE_TEST_SUITE_P(Backends, BlockFillingRows,
+                         testing::Values(Backend::Sqlite, Backend::Postgres), BackendCaseName());
+
+TEST_P(BlockFillingRows, TheBlockAndItsRowGiveTheSameValuesTemplateAndText)
 {
-    const auto db = dao::DBEngine::Workspaces(0).OpenDatabase(path);
+    const auto db = dao::DBEngine::Workspaces(0).OpenDatabase(lib.name());
     for (std::int32_t id = 1; id <= std::int32_t(rowBlocks().size()); ++id) {
         SCOPED_TRACE(id);
         const auto row = db->OpenRecordset(CodeBlockSources::parameters(id));
@@ -164,31 +172,39 @@ TEST(SavedValuesOfAnUnnamedParameter, RaiseNamingItAndTheBlock)
     }
 }
 
-class RememberedValues : public testing::Test
+class RememberedValues : public testing::TestWithParam<Backend>
 {
 protected:
-    RememberedValues()
+    void SetUp() override
     {
-        createBlockLibrary(path, rowBlocks());
-        db = dao::DBEngine::Workspaces(0).OpenDatabase(path);
+        ASSERT_TRUE(lib.isReady());
+        lib.createBlocks(rowBlocks());
+        db = dao::DBEngine::Workspaces(0).OpenDatabase(lib.name());
     }
-    ~RememberedValues() override { db->Close(); }
+    void TearDown() override
+    {
+        if (db)
+            db->Close();
+    }
 
-    // Row 1 as the file holds it now, read on a connection of its own.
+    // Row 1 as the library holds it now, read on a connection of its own.
     CodeBlock stored(std::int32_t id = 1) const
     {
-        const auto other = dao::DBEngine::Workspaces(0).OpenDatabase(path);
+        const auto other = dao::DBEngine::Workspaces(0).OpenDatabase(lib.name());
         const std::optional<CodeBlock> block = CodeBlockRows::readBlock(*other, id);
         other->Close();
         return block.value_or(CodeBlock());
     }
 
     TestEnvironment env;
-    const QString path = env.root() + QStringLiteral("/twsnip32.mdb");
+    BackendLibrary lib{GetParam(), env};
     std::shared_ptr<dao::Database> db;
 };
 
-TEST_F(RememberedValues, AreWrittenIntoTheRowOfTheKeyAndNothingElse)
+INSTANTIATE_TEST_SUITE_P(Backends, RememberedValues,
+                         testing::Values(Backend::Sqlite, Backend::Postgres), BackendCaseName());
+
+TEST_P(RememberedValues, AreWrittenIntoTheRowOfTheKeyAndNothingElse)
 {
     const Saved saved{CodeBlock::Text(kTotal),
                       N,
@@ -213,7 +229,7 @@ TEST_F(RememberedValues, AreWrittenIntoTheRowOfTheKeyAndNothingElse)
     EXPECT_EQ(stored(2), untouched);
 }
 
-TEST_F(RememberedValues, StayOnlyWhenTheTransactionIsCommitted)
+TEST_P(RememberedValues, StayOnlyWhenTheTransactionIsCommitted)
 {
     const Saved saved{CodeBlock::Text(kTotal), N, N, N, N, N, N, N, N};
     {
@@ -229,7 +245,7 @@ TEST_F(RememberedValues, StayOnlyWhenTheTransactionIsCommitted)
     EXPECT_EQ(stored().lastValues[0], kTotal);
 }
 
-TEST_F(RememberedValues, ForARowNoLongerThereRaiseNamingTheKey)
+TEST_P(RememberedValues, ForARowNoLongerThereRaiseNamingTheKey)
 {
     const std::optional<PlatformError> error = errorOf([&] {
         CodeBlockRows::rememberValues(*db, 42, {CodeBlock::Text(kTotal), N, N, N, N, N, N, N, N});

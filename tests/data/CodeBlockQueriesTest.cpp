@@ -1,3 +1,4 @@
+#include "support/BackendLibrary.h"
 #include "data/CodeBlockRows.h"
 #include "data/CodeBlockSources.h"
 #include "data/CodeBlocksTable.h"
@@ -5,7 +6,6 @@
 #include "platform/database/DBEngine.h"
 #include "platform/database/DataControlModel.h"
 #include "platform/database/Recordset.h"
-#include "support/BlockLibrary.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -25,13 +25,13 @@ CodeBlock row(const char *description, std::optional<std::int16_t> env,
 }
 
 // A library made through the table definition the starter library uses, with rows that the
-// lists must show and rows that they must not.
-class CodeBlockQueries : public testing::Test
+// lists must show and rows that they must not, on either backend.
+class CodeBlockQueries : public testing::TestWithParam<test::Backend>
 {
 protected:
     void SetUp() override
     {
-        path = env.root() + QStringLiteral("/twsnip32.mdb");
+        ASSERT_TRUE(lib.isReady());
         const CodeBlock rows[] = {
             row("Listed one", 1, QStringLiteral("Name")),
             row("Env zero", 0),
@@ -40,8 +40,8 @@ protected:
             row("Env two", 2),
             row("Listed one", 1), // same description, another key
         };
-        test::createBlockLibrary(path, rows);
-        db = dao::DBEngine::Workspaces(0).OpenDatabase(path);
+        lib.createBlocks(rows);
+        db = dao::DBEngine::Workspaces(0).OpenDatabase(lib.name());
     }
 
     // The Insert Code list as the dialog receives it.
@@ -54,13 +54,17 @@ protected:
     }
 
     test::TestEnvironment env;
-    QString path;
+    test::BackendLibrary lib{GetParam(), env};
     std::shared_ptr<dao::Database> db;
 };
 
 } // namespace
 
-TEST_F(CodeBlockQueries, TheSourcesAreTheSystemsOwnTexts)
+INSTANTIATE_TEST_SUITE_P(Backends, CodeBlockQueries,
+                         testing::Values(test::Backend::Sqlite, test::Backend::Postgres),
+                         test::BackendCaseName());
+
+TEST(CodeBlockSourceTexts, AreTheSystemsOwnTexts)
 {
     EXPECT_EQ(CodeBlockSources::insertCodeList(),
               QStringLiteral("select * from [codeblocks] where [env]=1"));
@@ -69,7 +73,7 @@ TEST_F(CodeBlockQueries, TheSourcesAreTheSystemsOwnTexts)
               QStringLiteral("select * from [codeblocks] where [id code] = 42"));
 }
 
-TEST_F(CodeBlockQueries, OnlyRowsWithEnvOneAreListed)
+TEST_P(CodeBlockQueries, OnlyRowsWithEnvOneAreListed)
 {
     EXPECT_EQ(insertCodeList(),
               QStringList({QStringLiteral("Listed one=1"), QStringLiteral("Listed two=3"),
@@ -78,7 +82,7 @@ TEST_F(CodeBlockQueries, OnlyRowsWithEnvOneAreListed)
     EXPECT_EQ(editor->RecordCount(), 3);
 }
 
-TEST_F(CodeBlockQueries, TheParametersSourceSelectsTheOneRowByKey)
+TEST_P(CodeBlockQueries, TheParametersSourceSelectsTheOneRowByKey)
 {
     const auto rs = db->OpenRecordset(CodeBlockSources::parameters(1));
     ASSERT_EQ(rs->RecordCount(), 1);
@@ -99,7 +103,7 @@ TEST_F(CodeBlockQueries, TheParametersSourceSelectsTheOneRowByKey)
 
 // The longest template a block may hold goes through the editor's data control and comes back
 // through the parameters dialog's source unchanged.
-TEST_F(CodeBlockQueries, TheLongestTemplateIsStoredAndReadBackExactly)
+TEST_P(CodeBlockQueries, TheLongestTemplateIsStoredAndReadBackExactly)
 {
     QString longest;
     while (longest.size() < 32767)
@@ -109,7 +113,7 @@ TEST_F(CodeBlockQueries, TheLongestTemplateIsStoredAndReadBackExactly)
     dao::DataControlModel editor;
     dao::BoundField code(CodeBlocksTable::code());
     editor.bind(code);
-    editor.setDatabaseName(path);
+    editor.setDatabaseName(lib.name());
     editor.setRecordSource(CodeBlockSources::editor());
     editor.refresh();
     editor.moveNext(); // the row with key 3
@@ -117,14 +121,15 @@ TEST_F(CodeBlockQueries, TheLongestTemplateIsStoredAndReadBackExactly)
     EXPECT_TRUE(editor.close());
     editor.unbind(code);
 
-    const auto rs = dao::DBEngine::Workspaces(0).OpenDatabase(path)->OpenRecordset(
-        CodeBlockSources::parameters(3));
+    const auto rs = dao::DBEngine::Workspaces(0)
+                        .OpenDatabase(lib.name())
+                        ->OpenRecordset(CodeBlockSources::parameters(3));
     const QString stored = rs->Collect(QStringLiteral("code")).toText();
     EXPECT_EQ(stored.size(), 32767);
     EXPECT_EQ(stored, longest);
 }
 
-TEST_F(CodeBlockQueries, TheKeyIsACounterThatTheEngineAssigns)
+TEST_P(CodeBlockQueries, TheKeyIsACounterThatTheEngineAssigns)
 {
     const auto rs = db->OpenRecordset(QStringLiteral("select * from codeblocks"));
     rs->MoveLast();

@@ -1,4 +1,5 @@
 #include "data/CodeBlockRows.h"
+#include "support/BackendLibrary.h"
 #include "data/CodeBlockSources.h"
 #include "platform/database/DBEngine.h"
 #include "platform/database/Database.h"
@@ -41,6 +42,8 @@ struct RoundTripCase
 {
     const char *name;
     std::function<CodeBlock()> block;
+    // A PostgreSQL database cannot hold U+0000 (RecordsetTest shows the save refused there).
+    bool sqliteOnly = false;
 };
 
 void PrintTo(const RoundTripCase &c, std::ostream *out)
@@ -94,35 +97,45 @@ const RoundTripCase kRoundTrips[] = {
          block.code = longest;
          return block;
      }},
-    {"non_ascii_line_ends_and_nul",
+    {"non_ascii_and_line_ends",
      [] {
          CodeBlock block;
          block.description = QStringLiteral("Gr\u00fc\u00dfe \u2014 \u65e5\u672c ") +
                              QString::fromUcs4(U"\U0001F600");
-         block.code = QStringLiteral("a\r\nb\nc\rd\te") + QChar(u'\0') + QStringLiteral("f\r\n");
+         block.code = QStringLiteral("a\r\nb\nc\rd\tef\r\n");
          block.hasParams = true;
-         block.parNames[7] = QStringLiteral("\u00c9l\u00e8ve") + QChar(u'\0');
+         block.parNames[7] = QStringLiteral("\u00c9l\u00e8ve");
          block.lastValues[7] = QStringLiteral("line 1\r\nline 2");
          block.moduleName = QStringLiteral("mod\u00d8");
          return block;
      }},
+    {"nul",
+     [] {
+         CodeBlock block;
+         block.code = QStringLiteral("a\r\nb") + QChar(u'\0') + QStringLiteral("f\r\n");
+         block.hasParams = true;
+         block.parNames[7] = QStringLiteral("\u00c9l\u00e8ve") + QChar(u'\0');
+         return block;
+     },
+     true},
 };
 
-class CodeBlockRoundTrip : public testing::TestWithParam<RoundTripCase>
+class CodeBlockRoundTrip : public testing::TestWithParam<std::tuple<RoundTripCase, test::Backend>>
 {
 protected:
     test::TestEnvironment env;
-    const QString path = env.root() + QStringLiteral("/twsnip32.mdb");
+    test::BackendLibrary lib{std::get<1>(GetParam()), env};
 };
 
 // What appendBlock writes, readBlock gives back unchanged: every field, Null apart from "".
 TEST_P(CodeBlockRoundTrip, AppendThenReadGivesTheSameBlock)
 {
-    const CodeBlock written = GetParam().block();
+    ASSERT_TRUE(lib.isReady());
+    const CodeBlock written = std::get<0>(GetParam()).block();
     const CodeBlock before = test::numberedBlocks(1, 1).front();
-    test::createBlockLibrary(path, std::span(&before, 1));
+    lib.createBlocks(std::span(&before, 1));
 
-    const auto db = dao::DBEngine::Workspaces(0).OpenDatabase(path);
+    const auto db = dao::DBEngine::Workspaces(0).OpenDatabase(lib.name());
     std::int32_t id = 0;
     {
         const auto rows = db->OpenRecordset(CodeBlockSources::editor());
@@ -132,9 +145,9 @@ TEST_P(CodeBlockRoundTrip, AppendThenReadGivesTheSameBlock)
         expected.id = id;
         EXPECT_EQ(CodeBlockRows::readBlock(*rows), expected) << "the new row is current";
     }
-    // Read back from the file on a connection of its own.
+    // Read back on a connection of its own.
     db->Close();
-    const auto again = dao::DBEngine::Workspaces(0).OpenDatabase(path);
+    const auto again = dao::DBEngine::Workspaces(0).OpenDatabase(lib.name());
     const auto row = again->OpenRecordset(CodeBlockSources::parameters(id));
     CodeBlock expected = written;
     expected.id = id;
@@ -148,10 +161,23 @@ TEST_P(CodeBlockRoundTrip, AppendThenReadGivesTheSameBlock)
     EXPECT_EQ(CodeBlockRows::readAllBlocks(*again), (std::vector<CodeBlock>{first, expected}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Blocks, CodeBlockRoundTrip, testing::ValuesIn(kRoundTrips),
-                         [](const testing::TestParamInfo<RoundTripCase> &param) {
-                             return std::string(param.param.name);
-                         });
+std::vector<std::tuple<RoundTripCase, test::Backend>> roundTrips()
+{
+    std::vector<std::tuple<RoundTripCase, test::Backend>> cases;
+    for (const RoundTripCase &c : kRoundTrips) {
+        cases.emplace_back(c, test::Backend::Sqlite);
+        if (!c.sqliteOnly)
+            cases.emplace_back(c, test::Backend::Postgres);
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, CodeBlockRoundTrip, testing::ValuesIn(roundTrips()),
+    [](const testing::TestParamInfo<std::tuple<RoundTripCase, test::Backend>> &param) {
+        return std::string(std::get<0>(param.param).name) + "_" +
+               test::backendName(std::get<1>(param.param));
+    });
 
 CodeBlock listed(CodeBlock::Text description, std::optional<std::int16_t> env)
 {
@@ -161,11 +187,22 @@ CodeBlock listed(CodeBlock::Text description, std::optional<std::int16_t> env)
     return block;
 }
 
-// Only rows whose env is 1, in the order of the list query, a Null description shown as "".
-TEST(CodeBlockEntries, AreTheListedRowsAsTheListShowsThem)
+class CodeBlockEntries : public testing::TestWithParam<test::Backend>
 {
+protected:
+    void SetUp() override { ASSERT_TRUE(lib.isReady()); }
+
     test::TestEnvironment env;
-    const QString path = env.root() + QStringLiteral("/twsnip32.mdb");
+    test::BackendLibrary lib{GetParam(), env};
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, CodeBlockEntries,
+                         testing::Values(test::Backend::Sqlite, test::Backend::Postgres),
+                         test::BackendCaseName());
+
+// Only rows whose env is 1, in the order of the list query, a Null description shown as "".
+TEST_P(CodeBlockEntries, AreTheListedRowsAsTheListShowsThem)
+{
     const CodeBlock blocks[] = {
         listed(QStringLiteral("Zeta"), 1),
         listed(QStringLiteral("Env zero"), 0),
@@ -175,8 +212,8 @@ TEST(CodeBlockEntries, AreTheListedRowsAsTheListShowsThem)
         listed(QStringLiteral("Alpha"), 1),
         listed(QStringLiteral("Zeta"), 1), // the same description, another key
     };
-    test::createBlockLibrary(path, blocks);
-    const auto db = dao::DBEngine::Workspaces(0).OpenDatabase(path);
+    lib.createBlocks(blocks);
+    const auto db = dao::DBEngine::Workspaces(0).OpenDatabase(lib.name());
     EXPECT_EQ(CodeBlockRows::listEntries(*db),
               (std::vector<CodeBlockEntry>{{QStringLiteral("Zeta"), 1},
                                            {QString(), 3},
@@ -184,11 +221,10 @@ TEST(CodeBlockEntries, AreTheListedRowsAsTheListShowsThem)
                                            {QStringLiteral("Zeta"), 7}}));
 }
 
-TEST(CodeBlockEntries, AnEmptyLibraryGivesNone)
+TEST_P(CodeBlockEntries, AnEmptyLibraryGivesNone)
 {
-    test::TestEnvironment env;
-    const QString path = test::createBlockLibrary(env.root() + QStringLiteral("/twsnip32.mdb"));
-    const auto db = dao::DBEngine::Workspaces(0).OpenDatabase(path);
+    lib.createBlocks();
+    const auto db = dao::DBEngine::Workspaces(0).OpenDatabase(lib.name());
     EXPECT_TRUE(CodeBlockRows::listEntries(*db).empty());
     const CodeBlock hidden = listed(QStringLiteral("Hidden"), 2);
     CodeBlockRows::appendBlocks(*db, std::span(&hidden, 1));

@@ -1,3 +1,4 @@
+// SQLite only: a damaged page is a fault of a library file.
 #include "data/CodeBlockRows.h"
 #include "data/CodeBlockSources.h"
 #include "data/CodeBlocksTable.h"

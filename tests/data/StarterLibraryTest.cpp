@@ -1,3 +1,5 @@
+// SQLite only: a starter library in a folder is a file built under a temporary name and renamed
+// into place, and these cases are about that file.
 #include "data/StarterLibrary.h"
 #include "data/CodeBlockRows.h"
 #include "data/CodeBlockSources.h"

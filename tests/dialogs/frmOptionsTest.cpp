@@ -252,7 +252,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(typedLibrary.isReady());
-        typedLibrary.createLibrary();
+        typedLibrary.createBlocks();
     }
 
     BackendLibrary typedLibrary{GetParam(), env};

@@ -5,6 +5,7 @@
 #include "data/CodeBlockSources.h"
 #include "data/CodeBlocksTable.h"
 #include "data/DatabaseLocation.h"
+#include "data/TeamSchema.h"
 #include "main/AddinForms.h"
 #include "platform/database/BoundField.h"
 #include "platform/database/DBEngine.h"
@@ -107,8 +108,10 @@ QStringList writeLog(Backend backend)
                            "BEGIN INSERT INTO writes (what) VALUES (lower(TG_OP) || ' ' || "
                            "new.\"id code\" || ' ' || coalesce(new.description, '<null>') || "
                            "' env ' || coalesce(new.env::text, '<null>')); RETURN NULL; END $$"),
-            QStringLiteral("CREATE TRIGGER log_write AFTER INSERT OR UPDATE ON codeblocks "
-                           "FOR EACH ROW EXECUTE FUNCTION log_write()")};
+            // On the server the table is a view over the blocks' own table, where rows are written.
+            QStringLiteral("CREATE TRIGGER log_write AFTER INSERT OR UPDATE ON %1 "
+                           "FOR EACH ROW EXECUTE FUNCTION log_write()")
+                .arg(TeamSchema::blocksTable())};
 }
 
 // The editor opened from the add-in's menu on a library of three listed blocks and one hidden,
@@ -118,7 +121,7 @@ class frmCodeBlocksFixture : public ::testing::Test
 protected:
     explicit frmCodeBlocksFixture(Backend backend) : library(backend, env)
     {
-        library.createLibrary(CodeBlockFile::blocks(3, 1));
+        library.createBlocks(CodeBlockFile::blocks(3, 1));
         library.run(writeLog(backend));
         SettingsStore::write(DatabaseLocation::application(), DatabaseLocation::section(),
                              DatabaseLocation::writeKey(), folder);

@@ -114,7 +114,7 @@ class CodeInsertionTest : public testing::Test
 protected:
     explicit CodeInsertionTest(Backend backend = Backend::Sqlite) : library(backend, env)
     {
-        library.createLibrary();
+        library.createBlocks();
     }
 
     std::int32_t open(const CodeBlock &block)

@@ -41,7 +41,7 @@ class InsertCodeFixture : public testing::Test
 protected:
     explicit InsertCodeFixture(Backend backend = Backend::Sqlite) : library(backend, env)
     {
-        library.createLibrary();
+        library.createBlocks();
         registerInsertForms(forms, insertServices);
         SettingsStore::write(DatabaseLocation::application(), DatabaseLocation::section(),
                              DatabaseLocation::writeKey(), library.setting());

@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(library.isReady());
-        library.createLibrary();
+        library.createBlocks();
     }
     static Outcome useLibrary(const QString &place)
     {

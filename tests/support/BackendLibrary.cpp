@@ -50,10 +50,10 @@ void BackendLibrary::createCodeBlocks(int rows)
         SqliteFile::createCodeBlocks(m_name, rows);
         return;
     }
-    createLibrary(numberedBlocks(1, rows));
+    createBlocks(numberedBlocks(1, rows));
 }
 
-void BackendLibrary::createLibrary(std::span<const CodeBlock> blocks)
+void BackendLibrary::createBlocks(std::span<const CodeBlock> blocks)
 {
     if (m_backend == Backend::Sqlite) {
         createBlockLibrary(m_name, blocks);

@@ -61,9 +61,9 @@ public:
     // The system's table and index, made through the engine, with `rows` numbered blocks
     // (test::numberedBlocks).
     void createCodeBlocks(int rows);
-    // The library as the system makes it, holding `blocks`: a new file in the rollback journal,
-    // or the table made through the engine in the test's database.
-    void createLibrary(std::span<const CodeBlock> blocks = {});
+    // The system's table and index, made as the system makes them, holding `blocks` in order,
+    // each written through the system's own mapping (CodeBlockRows); keys count from 1.
+    void createBlocks(std::span<const CodeBlock> blocks = {});
     void run(const QStringList &statements) const;
     // Through the engine, as the system reaches the library (see BlockLibrary): adds a block
     // and gives its key, reads a field of a row, runs a statement in the system's SQL.

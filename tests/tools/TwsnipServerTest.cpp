@@ -38,7 +38,7 @@ protected:
         hidden.code = QStringLiteral("H");
         hidden.env = 0;
         const CodeBlock blocks[] = {subHandler(), hidden};
-        library.createLibrary(blocks);
+        library.createBlocks(blocks);
     }
     Outcome twsnip(const QStringList &arguments) const
     {

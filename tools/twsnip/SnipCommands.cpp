@@ -106,6 +106,21 @@ const Command kCommands[] = {
      0,
      -1,
      checkCommand},
+    {"lsp",
+     "twsnip lsp",
+     "serve the library to editors as a language server",
+     "Speaks the Language Server Protocol on standard input and output, for an editor that\n"
+     "starts it: completion offers the blocks that the Insert Code dialog lists, matched with\n"
+     "the ranking of list --search against the word before the cursor, each inserted filled\n"
+     "with its remembered values (as the editor's snippet where it takes snippets, <#9#> the\n"
+     "document's module name). After an accepted completion, the next save of the document\n"
+     "remembers the values typed into the block, as the parameters dialog does, when the text\n"
+     "there still reads as the block in exactly one way. Messages for the user go to the\n"
+     "editor; standard error has the rest. See docs/editors.md for editors' settings.\n",
+     {{}, {}, {}},
+     0,
+     0,
+     lspCommand},
     {"help", "twsnip help [COMMAND]", "show this help, or a command's", "", {}, 0, 1, nullptr},
 };
 

@@ -16,6 +16,10 @@
 //                                                   the other writer changed the row (3197) is
 //                                                   made again on the row read anew, as the user
 //                                                   would; prints "saved COUNT conflicts N"
+//   tw_library_worker fill NAME ID COUNT TAG        remembers "TAG n" as the first value and the
+//                                                   module name of block ID, n = 1 ... COUNT, as
+//                                                   the parameters dialog saves them; prints
+//                                                   "filled COUNT"
 //   tw_library_worker read PATH                     reads the Insert Code list, prints "read N"
 //   tw_library_worker create FOLDER STEP [hold]     creates a starter library and is killed
 //                                                   (SIGKILL) at checkpoint STEP of the build;
@@ -148,6 +152,20 @@ int save(const QString &name, int count, const QString &tag)
     return 0;
 }
 
+int fill(const QString &name, std::int32_t id, int count, const QString &tag)
+{
+    const auto db = dao::DBEngine::Workspaces(0).OpenDatabase(name);
+    for (int i = 1; i <= count; ++i) {
+        const QString value = QStringLiteral("%1 %2").arg(tag).arg(i);
+        CodeBlockRows::RememberedValues values;
+        values[0] = CodeBlock::Text(value);
+        values[CodeBlock::ParameterCount] = CodeBlock::Text(value);
+        CodeBlockRows::rememberValues(*db, id, values);
+    }
+    std::printf("filled %d\n", count);
+    return 0;
+}
+
 int read(const QString &path)
 {
     const auto rs = dao::DBEngine::Workspaces(0).OpenDatabase(path)->OpenRecordset(
@@ -198,6 +216,8 @@ int main(int argc, char **argv)
                           args.size() > 4 && args[4] == QLatin1String("hold"));
         if (args.size() == 4 && args[0] == QLatin1String("save"))
             return save(args[1], args[2].toInt(), args[3]);
+        if (args.size() == 5 && args[0] == QLatin1String("fill"))
+            return fill(args[1], args[2].toInt(), args[3].toInt(), args[4]);
         if (args.size() == 2 && args[0] == QLatin1String("read"))
             return read(args[1]);
         if (args.size() >= 3 && args[0] == QLatin1String("create"))
@@ -207,6 +227,6 @@ int main(int argc, char **argv)
         std::printf("error %d: %s\n", error.number(), qPrintable(error.description()));
         return 1;
     }
-    std::fputs("usage: tw_library_worker add|import|save|read|create ...\n", stderr);
+    std::fputs("usage: tw_library_worker add|import|save|fill|read|create ...\n", stderr);
     return 2;
 }

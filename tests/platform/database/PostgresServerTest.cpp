@@ -40,8 +40,8 @@ TEST_F(PostgresOnly, AServerThatCannotBeReachedIsNamedWithItsReason)
     EXPECT_EQ(error->number(), 3043);
     EXPECT_EQ(error->description(),
               QStringLiteral("Cannot reach the PostgreSQL server at 127.0.0.1:1 for "
-                             "'postgresql://postgres@127.0.0.1:1/library': Connection refused Is "
-                             "the server running on that host and accepting TCP/IP connections?."));
+                             "'postgresql://postgres@127.0.0.1:1/library': Connection refused. Is "
+                             "the server running on that host and accepting TCP/IP connections?"));
 }
 
 TEST_F(PostgresOnly, AMissingDatabaseOrRoleIsToldWithTheServersReason)
@@ -107,25 +107,20 @@ TEST_F(PostgresOnly, APasswordInTheUriIsRefusedBeforeAnyConnection)
                       "carries a password;")));
 }
 
-// The server ends the connection (a restart, an administrator): the next statement says so.
-TEST_F(PostgresOnly, ALostConnectionIsANetworkError)
+// The server ends the session between the read and the save (an administrator) while no
+// transaction is open: the save goes through on a new session, without a word.
+TEST_F(PostgresOnly, ASessionEndedBeforeASaveIsReplacedWithoutAWord)
 {
     const auto db = dao::DBEngine::Workspaces(0).OpenDatabase(lib.name());
     const auto rs = db->OpenRecordset(kSource);
     EXPECT_EQ(rs->Collect(QStringLiteral("description")), Variant("Block 1")); // shown
     lib.run({QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
                             "datname = current_database() AND pid <> pg_backend_pid()")});
-    rs->setCollect(QStringLiteral("description"), Variant("lost"));
-    const auto error = test::errorOf([&] { rs->Update(); });
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->number(), 3043);
-    EXPECT_TRUE(error->description().startsWith(
-        QStringLiteral("The connection to the PostgreSQL server at the socket folder %1 (port %2) "
-                       "for '%3' was lost: ")
-            .arg(lib.postgres().server().socketDir)
-            .arg(lib.postgres().server().port)
-            .arg(lib.name())))
-        << error->description().toStdString();
+    rs->setCollect(QStringLiteral("description"), Variant("saved"));
+    rs->Update();
+    EXPECT_EQ(
+        lib.scalar(QStringLiteral("SELECT description FROM codeblocks WHERE \"id code\" = 1")),
+        QVariant(QStringLiteral("saved")));
 }
 
 // A role that may only read: rows read, a save is refused as read-only and changes nothing.
@@ -133,7 +128,9 @@ TEST_F(PostgresOnly, ARoleThatMayOnlyReadGetsReadOnly)
 {
     lib.run({QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = "
                             "'tw_reader') THEN CREATE ROLE tw_reader LOGIN; END IF; END $$"),
-             QStringLiteral("GRANT SELECT ON codeblocks TO tw_reader")});
+             // The library's table is a view over the blocks and the remembered values.
+             QStringLiteral("GRANT SELECT ON codeblocks, codeblocks_shared, codeblocks_remembered "
+                            "TO tw_reader")});
     const QString reader = lib.postgres().socketUri(QStringLiteral("tw_reader"));
     const auto rs = dao::DBEngine::Workspaces(0).OpenDatabase(reader)->OpenRecordset(kSource);
     EXPECT_EQ(rs->Collect(QStringLiteral("description")), Variant("Block 1"));
@@ -143,7 +140,7 @@ TEST_F(PostgresOnly, ARoleThatMayOnlyReadGetsReadOnly)
     EXPECT_EQ(error->number(), 3027);
     EXPECT_EQ(error->description(),
               QStringLiteral("Cannot update '%1'. The database is read-only for you: permission "
-                             "denied for table codeblocks.")
+                             "denied for view codeblocks.")
                   .arg(reader))
         << error->description().toStdString();
     EXPECT_EQ(
@@ -153,7 +150,9 @@ TEST_F(PostgresOnly, ARoleThatMayOnlyReadGetsReadOnly)
 
 TEST_F(PostgresOnly, AUniqueRuleOfTheTableRefusesADuplicate)
 {
-    lib.run({QStringLiteral("CREATE UNIQUE INDEX one_description ON codeblocks (description)")});
+    // On the blocks' own table: the library's table is a view over it.
+    lib.run(
+        {QStringLiteral("CREATE UNIQUE INDEX one_description ON codeblocks_shared (description)")});
     const auto rs = dao::DBEngine::Workspaces(0).OpenDatabase(lib.name())->OpenRecordset(kSource);
     rs->setCollect(QStringLiteral("description"), Variant("Block 2"));
     const auto error = test::errorOf([&] { rs->Update(); });

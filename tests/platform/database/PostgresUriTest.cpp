@@ -63,6 +63,13 @@ const UriCase kUris[] = {
      "x",
      "",
      {QStringLiteral("application_name='it\\'s\\\\'")}},
+    {"server settings",
+     "postgresql://db/x?options=-c%20lock_timeout%3D2s",
+     "db",
+     -1,
+     "x",
+     "",
+     {QStringLiteral("options='-c lock_timeout=2s'")}},
     {"encoded user and name",
      "postgresql://J%C3%BCrgen@db/bibliothek%20eins",
      "db",
@@ -129,9 +136,9 @@ const BadUri kBadUris[] = {
     {"port not a number", "postgresql://db:+5/x",
      "'postgresql://db:+5/x' is not a valid PostgreSQL connection URI: the port '+5' is not a "
      "number from 1 to 65535."},
-    {"unknown setting", "postgresql://db/x?options=-c%20x",
-     "'postgresql://db/x?options=-c%20x' is not a valid PostgreSQL connection URI: the setting "
-     "'options' is not one the engine passes on."},
+    {"unknown setting", "postgresql://db/x?keepalives=0",
+     "'postgresql://db/x?keepalives=0' is not a valid PostgreSQL connection URI: the setting "
+     "'keepalives' is not one the engine passes on."},
     {"broken escape", "postgresql://db/x%2",
      "'postgresql://db/x%2' is not a valid PostgreSQL connection URI: the database name is not "
      "valid."},
