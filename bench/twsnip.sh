@@ -6,10 +6,13 @@
 #   import-large  `twsnip import` of 1,000,000 one-line VS Code snippets (a file of about 50 MB)
 #           into a fresh library, once, with its peak memory (/usr/bin/time -v); targets: peak
 #           resident memory under 300 MB and time under 20 s
+#   copy    `twsnip copy` of the library of BLOCKS blocks from its folder to a database on a
+#           private PostgreSQL cluster and back into a new folder, once each; target: each
+#           under 60 s
 # Each figure of list and import is the median of RUNS runs (default 7; import 5) after one
 # warm-up run.
 #
-#   bench/twsnip.sh [BUILD_DIR] [list|import|import-large|all]
+#   bench/twsnip.sh [BUILD_DIR] [list|import|import-large|copy|all]
 #
 # BUILD_DIR defaults to build/bench, configured in release mode when it is new; only the two
 # programs are built. BLOCKS, SNIPPETS and LARGE (1000000) change the sizes; TWSNIP names another twsnip to time
@@ -26,8 +29,8 @@ what=${2:-all}
 blocks=${BLOCKS:-100000}
 snippets=${SNIPPETS:-10000}
 large=${LARGE:-1000000}
-case $what in list | import | import-large | all) ;; *)
-    echo "usage: bench/twsnip.sh [BUILD_DIR] [list|import|import-large|all]" >&2
+case $what in list | import | import-large | copy | all) ;; *)
+    echo "usage: bench/twsnip.sh [BUILD_DIR] [list|import|import-large|copy|all]" >&2
     exit 2
     ;;
 esac
@@ -78,16 +81,23 @@ timed() {
     done
 }
 
-bench_list() {
-    local runs=${RUNS:-7}
+# The library of $blocks blocks, built once and kept.
+large_library() {
     local folder="$build/bench/twsnip-data/library-$blocks"
-    local library="$folder/twsnip32.mdb"
-    if [[ ! -f $library ]]; then
-        echo "Building a library of $blocks blocks in $folder (once) ..."
+    if [[ ! -f $folder/twsnip32.mdb ]]; then
+        echo "Building a library of $blocks blocks in $folder (once) ..." >&2
         rm -rf "$folder.building"
         "$data_tool" library "$folder.building" "$blocks"
         mv "$folder.building" "$folder"
     fi
+    echo "$folder"
+}
+
+bench_list() {
+    local runs=${RUNS:-7}
+    local folder
+    folder=$(large_library)
+    local library="$folder/twsnip32.mdb"
     # The Insert Code list's query (data/CodeBlockSources.h), as the dialog and twsnip run it.
     local query='select * from [codeblocks] where [env]=1'
     local listed expected
@@ -197,13 +207,51 @@ bench_import_large() {
     rm -rf "$folder" "$file"
 }
 
+# seconds_since START: the seconds from START (nanoseconds) to now.
+seconds_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", (b - a) / 1e9 }'; }
+
+bench_copy() {
+    local folder
+    folder=$(large_library)
+    local pg="$scratch/pg"
+    "$here/scripts/lib/private-postgres.sh" start "$pg" >/dev/null
+    # The cluster goes with the scratch folder's trap, also when a copy fails.
+    trap '"$here/scripts/lib/private-postgres.sh" stop "$pg" >/dev/null 2>&1 || true
+        rm -rf "$scratch"; tw_runtime_dir_cleanup' EXIT
+    local socket port role
+    socket=$(sed -n 's/^TW_PG_SOCKET_DIR=//p' "$pg/env")
+    port=$(sed -n 's/^TW_PG_PORT=//p' "$pg/env")
+    role=$(sed -n 's/^TW_PG_ROLE=//p' "$pg/env")
+    local uri="postgresql:///twsnip_bench?host=$socket&port=$port&user=$role"
+    local start there back
+    start=$(now)
+    "$twsnip" copy "$folder" "$uri" >/dev/null
+    there=$(seconds_since "$start")
+    mkdir -p "$scratch/back"
+    start=$(now)
+    "$twsnip" copy "$uri" "$scratch/back" >/dev/null
+    back=$(seconds_since "$start")
+    local rows
+    rows=$(sqlite3 -readonly "$scratch/back/twsnip32.mdb" 'select count(*) from [codeblocks]')
+    if [[ $rows != "$blocks" ]]; then
+        echo "twsnip.sh: the copy back holds $rows of $blocks blocks" >&2
+        exit 1
+    fi
+    echo "== twsnip copy: $blocks blocks, once each way"
+    printf '  %-58s %9s s\n' "folder -> PostgreSQL" "$there" "PostgreSQL -> folder" "$back"
+    awk -v a="$there" -v b="$back" 'BEGIN {
+        printf "  target: each under 60 s: %s\n", a < 60 && b < 60 ? "met" : "NOT met" }'
+}
+
 case $what in
 list) bench_list ;;
+copy) bench_copy ;;
 import) bench_import ;;
 import-large) bench_import_large ;;
 all)
     bench_list
     bench_import
     bench_import_large
+    bench_copy
     ;;
 esac

@@ -2,6 +2,7 @@
 
 #include "data/CodeBlockSources.h"
 #include "data/CodeBlocksTable.h"
+#include "data/DatabaseLocation.h"
 #include "platform/database/DBEngine.h"
 #include "platform/database/DaoErrors.h"
 #include "platform/database/Database.h"
@@ -53,6 +54,12 @@ void writeRow(dao::Recordset &rows, const CodeBlock &block)
 
 std::shared_ptr<dao::Database> createLibraryFile(const QString &path)
 {
+    if (DatabaseLocation::isServer(path)) {
+        // A database on a server has no file to tune: it is made and given the table.
+        std::shared_ptr<dao::Database> database = dao::DBEngine::Workspaces(0).CreateDatabase(path);
+        CodeBlocksTable::create(*database);
+        return database;
+    }
     QDir().mkpath(QFileInfo(path).absolutePath());
     std::shared_ptr<dao::Database> database = dao::DBEngine::Workspaces(0).CreateDatabase(path);
     // Nobody else has the file yet: the engine's one commit per row need not wait for the disk,

@@ -40,7 +40,8 @@ namespace CodeBlockRows {
 // before handing the file on. For libraries that tests and benchmarks build by the thousand: a
 // file built this way may share its change counter with another one, so that a reader holding
 // the old file open would not notice the other copied over it (the starter library is built in
-// the engine's normal way for that reason).
+// the engine's normal way for that reason). A PostgreSQL URI makes that database on its server,
+// with the table, and nothing else.
 std::shared_ptr<dao::Database> createLibraryFile(const QString &path);
 
 // The current row of `rows` as a block. A Null "Has params" reads as false. (Not const: the

@@ -90,15 +90,18 @@ QString libraryArgument(const char *argument)
     return tw::DatabaseLocation::isServer(given) ? given : folderArgument(argument);
 }
 
-// Creates a starter library in the folder; never overwrites one.
+// Creates a starter library in the folder, or on the server a URI names; never overwrites one.
 int createLibrary(int argc, char **argv)
 {
     if (argc != 3) {
-        return usageError("twsnipvault32 --create-library FOLDER");
+        return usageError("twsnipvault32 --create-library FOLDER|URI");
     }
     const QCoreApplication app(argc, argv);
     try {
-        const QString path = tw::createStarterLibrary(folderArgument(argv[2]));
+        const QString argument = QString::fromLocal8Bit(argv[2]);
+        const QString location =
+            tw::DatabaseLocation::isServer(argument) ? argument : folderArgument(argv[2]);
+        const QString path = tw::createStarterLibrary(location);
         std::printf("Created the code block library %s\n", qPrintable(path));
         return 0;
     } catch (...) {
@@ -216,8 +219,8 @@ struct Command
 
 // Commands of the executable, chosen by the first argument.
 constexpr Command kCommands[] = {
-    {"--create-library", "FOLDER", "create a starter code block library in the folder",
-     createLibrary},
+    {"--create-library", "FOLDER|URI",
+     "create a starter code block library in the folder or on the server", createLibrary},
     {"--use-library", "FOLDER|URI",
      "make the add-in use the library in the folder or on the PostgreSQL server", useLibrary},
     {"--automation-server", "", "serve automation clients (the session bus starts it so)",

@@ -87,6 +87,14 @@ PlatformError databaseExists(const QString &path)
         QStringLiteral("The file %1 already exists; it was left as it was.").arg(quoted(path)));
 }
 
+PlatformError tableExists(const QString &path, const QString &table)
+{
+    return PlatformError(DbErr::DatabaseExists,
+                         QStringLiteral("The database %1 already holds the table %2; it was left "
+                                        "as it was.")
+                             .arg(quoted(path), quoted(table)));
+}
+
 PlatformError cannotCreateFile(const QString &path, const QString &reason)
 {
     return PlatformError(

@@ -45,6 +45,8 @@ PlatformError fileInUse(const QString &path);
 PlatformError unrecognizedFormat(const QString &path);
 PlatformError damagedFile(const QString &path);
 PlatformError databaseExists(const QString &path);
+// A database (a server's, which exists apart from its tables) that already holds `table`.
+PlatformError tableExists(const QString &path, const QString &table);
 PlatformError cannotCreateFile(const QString &path, const QString &reason);
 PlatformError logNeedsWritableFolder(const QString &path);
 PlatformError fileReplaced(const QString &path);

@@ -42,6 +42,11 @@ void Database::Execute(const QString &sql)
     connection().run(sql, true);
 }
 
+bool Database::hasTable(const QString &name)
+{
+    return !connection().tableColumns(name).empty();
+}
+
 void Database::BeginTrans()
 {
     connection().beginTransaction();

@@ -27,6 +27,8 @@ public:
     std::shared_ptr<Recordset> OpenRecordset(const QString &source);
     // Runs a statement that gives no rows (table definitions, action queries, settings).
     void Execute(const QString &sql);
+    // True when the database holds a table named `name` (found without regard to case).
+    bool hasTable(const QString &name);
     // A transaction on this database's connection: the rows written until CommitTrans reach the
     // file together, or after Rollback (or Close) not at all. Recordsets that wrote in a
     // transaction that is rolled back should be closed: they still show their rows. While it is

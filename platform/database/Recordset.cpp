@@ -3,10 +3,14 @@
 #include "platform/database/Connection.h"
 #include "platform/database/DaoErrors.h"
 #include "platform/database/DataAction.h"
+#include "platform/database/PostgresDialect.h"
+#include "platform/database/PostgresUri.h"
 #include "platform/database/RecordsetObserver.h"
 
 #include <QSqlQuery>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace tw::dao {
 
@@ -132,7 +136,8 @@ void Recordset::setCollect(const QString &name, const Variant &value)
         throw m_connection && m_connection->isReadOnly() ? readOnlyDatabase(m_connection->name())
                                                          : notUpdatable();
     const FieldInfo &info = store().fields()[std::size_t(field)];
-    if (field == store().keyField())
+    // Only a row being added takes a key: a saved row keeps the one it has.
+    if (field == store().keyField() && m_editMode != EditMode::Add)
         throw keyNotUpdatable(info.name);
     QVariant stored =
         m_connection->bindable(storedValue(value, info.kind, info.name), info.kind, info.name);
@@ -278,24 +283,55 @@ struct Recordset::PreparedInsert
 void Recordset::insertRow()
 {
     RowStore &rows = store();
+    const auto keyField = std::size_t(rows.keyField());
+    const bool keyGiven = m_pending[keyField] && !m_pending[keyField]->isNull();
+    if (!keyGiven)
+        moveCounterPastGivenKeys();
     std::vector<std::size_t> fields;
     for (std::size_t i = 0; i < m_pending.size(); ++i) {
-        if (m_pending[i])
+        if (m_pending[i] && (i != keyField || keyGiven))
             fields.push_back(i);
     }
     if (!m_insert || m_insert->fields != fields) {
         QStringList names;
         for (const std::size_t i : fields)
             names << rows.fields()[i].name;
-        const QString sql = m_connection->insertSql(
-            rows.table(), names, rows.fields()[std::size_t(rows.keyField())].name);
+        const QString sql =
+            m_connection->insertSql(rows.table(), names, rows.fields()[keyField].name);
         m_insert = std::make_unique<PreparedInsert>(fields, m_connection->prepare(sql));
     }
     QSqlQuery &query = m_insert->query;
     for (std::size_t i = 0; i < fields.size(); ++i)
         query.bindValue(int(i), *m_pending[fields[i]]);
     m_connection->write(query);
-    rows.append(m_connection->insertedKey(query));
+    const qint64 key = m_connection->insertedKey(query);
+    rows.append(key);
+    query.finish();
+    if (keyGiven)
+        m_givenKeyAbove = std::max(m_givenKeyAbove, key);
+}
+
+// SQLite's counter follows the largest key in the table by itself; a PostgreSQL identity column
+// does not, and would hand out a key given here. Done once for a run of rows given keys, not
+// per row, and never moving the counter back (another user may have moved it further).
+void Recordset::moveCounterPastGivenKeys()
+{
+    if (m_givenKeyAbove <= 0)
+        return;
+    const qint64 key = m_givenKeyAbove;
+    m_givenKeyAbove = 0;
+    if (!PostgresUri::isUri(m_connection->name()))
+        return;
+    RowStore &rows = store();
+    QSqlQuery query = m_connection->prepare(
+        QStringLiteral("SELECT setval(counter, greatest(?, coalesce(pg_sequence_last_value("
+                       "counter), 0))) FROM (SELECT CAST(pg_get_serial_sequence(?, ?) AS "
+                       "regclass) AS counter) AS named"));
+    query.addBindValue(key);
+    query.addBindValue(quotedName(PostgresDialect::serverName(rows.table())));
+    query.addBindValue(
+        PostgresDialect::serverName(rows.fields()[std::size_t(rows.keyField())].name));
+    m_connection->write(query);
     query.finish();
 }
 
@@ -312,6 +348,7 @@ void Recordset::Close()
     if (!m_observer && m_editMode != EditMode::None)
         Update();
     CancelUpdate();
+    moveCounterPastGivenKeys();
     m_insert.reset();
     m_store.reset();
     m_connection.reset();

@@ -19,8 +19,10 @@ class Connection;
 // The rows of a record source on an open database, with a current row. Field names are found
 // without regard to case; an empty field reads as Null. A value written with `setCollect` goes
 // into the current row and is saved with it: by `Update`, or when the row is left or the
-// recordset closed. Each save is committed at once. (EOF and BOF are spelled Eof and Bof: the C
-// library owns the name EOF.)
+// recordset closed. Each save is committed at once. A row being added may be given its counter
+// key (a copy keeps its keys): the counter then assigns keys above it, from the next row added
+// here without one, or after Close. (EOF and BOF are spelled Eof and Bof: the C library owns the
+// name EOF.)
 class Recordset : public Object
 {
 public:
@@ -77,6 +79,7 @@ private:
     void moveTo(qsizetype position, int action);
     void insertRow();
     void updateRow();
+    void moveCounterPastGivenKeys();
 
     std::shared_ptr<Connection> m_connection;
     std::unique_ptr<RowStore> m_store;
@@ -87,6 +90,8 @@ private:
     // through only while the row still holds these, so that it never undoes another's save.
     std::vector<std::optional<QVariant>> m_asRead;
     RecordsetObserver *m_observer = nullptr;
+    // The highest key given to a row added here that the counter has not been moved past yet.
+    qint64 m_givenKeyAbove = 0;
     // The last INSERT, kept prepared: an import adds many rows with the same fields. Declared
     // after the connection so that it goes first.
     struct PreparedInsert;

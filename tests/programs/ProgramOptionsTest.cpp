@@ -126,7 +126,7 @@ std::vector<OptionCase> snipvaultCases()
              {"--create-library"},
              2,
              {},
-             usageError(p, "usage: twsnipvault32 --create-library FOLDER")},
+             usageError(p, "usage: twsnipvault32 --create-library FOLDER|URI")},
             {"command with one argument too many",
              p,
              {"--regserver", "now"},

@@ -221,7 +221,7 @@ TEST(TwsnipUsage, AnswersHelpAndVersion)
     EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: twsnip [--library FOLDER] COMMAND")));
     EXPECT_EQ(run({"--help"}).out, help.out);
     EXPECT_TRUE(run({"help", "show"}).out.startsWith(QStringLiteral("Usage: twsnip show BLOCK")));
-    for (const char *command : {"list", "show", "fill", "import", "export", "check"}) {
+    for (const char *command : {"list", "show", "fill", "import", "export", "check", "copy"}) {
         const Outcome about = run({"help", command});
         EXPECT_TRUE(about.out.startsWith(QStringLiteral("Usage: twsnip %1").arg(command)));
         EXPECT_EQ(run({command, "--help"}).out, about.out);

@@ -33,6 +33,7 @@ Outcome fillCommand(const Invocation &run);
 Outcome importCommand(const Invocation &run);
 Outcome exportCommand(const Invocation &run);
 Outcome checkCommand(const Invocation &run);
+Outcome copyCommand(const Invocation &run);
 Outcome lspCommand(const Invocation &run);
 
 } // namespace tw::snip

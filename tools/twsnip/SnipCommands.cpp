@@ -106,6 +106,21 @@ const Command kCommands[] = {
      0,
      -1,
      checkCommand},
+    {"copy",
+     "twsnip copy FROM TO",
+     "copy a whole library into a new one, between folders and servers",
+     "Copies every block of the library FROM, hidden ones included, into a new library TO,\n"
+     "keeping every field and every block's id (so that what the add-in remembers by id stays\n"
+     "true). FROM and TO are each a folder (the library twsnip32.mdb in it) or a PostgreSQL\n"
+     "URI (postgresql://[user@]host[:port]/dbname, postgresql://?service=NAME). TO must not\n"
+     "hold a library yet: a folder without twsnip32.mdb, or a database without the table\n"
+     "CodeBlocks (created on the server when it does not exist); else nothing is changed.\n"
+     "The copy is made in one transaction: when anything fails, TO holds no library. Blocks\n"
+     "added to TO later get ids above the copied ones. --library is not used.\n",
+     {},
+     2,
+     2,
+     copyCommand},
     {"lsp",
      "twsnip lsp",
      "serve the library to editors as a language server",

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace tw;
 using tw::test::Backend;
 using tw::test::errorNumberOf;
@@ -290,4 +292,43 @@ TEST_P(RecordsetTest, ATextWithANulCharacterIsKeptOrRefusedNamingTheField)
     EXPECT_EQ(rs->EditMode(), 0);
     EXPECT_EQ(stored(QStringLiteral("SELECT code FROM CodeBlocks WHERE \"id code\" = 1")),
               QVariant(QStringLiteral("code <#1#> 1")));
+}
+
+// A row being added may be given its key, as a copy keeps its keys; the counter goes on above
+// it, for the next row added here and, once the recordset is closed, on any connection. A taken
+// key is refused, and a saved row keeps its key.
+TEST_P(RecordsetTest, AnAddedRowKeepsTheKeyItIsGivenAndTheCounterGoesOnAboveIt)
+{
+    const auto add = [](dao::Recordset &rows, std::optional<std::int32_t> key, const char *text) {
+        rows.AddNew();
+        if (key)
+            rows.setCollect(QStringLiteral("id code"), Variant(*key));
+        rows.setCollect(QStringLiteral("description"), Variant(text));
+        rows.Update();
+    };
+    const auto rs = db->OpenRecordset(QStringLiteral("select * from [codeblocks]"));
+    add(*rs, 40, "given");
+    add(*rs, std::nullopt, "after it");
+    add(*rs, 90, "given last");
+    rs->Close();
+    {
+        const auto other = dao::DBEngine::Workspaces(0).OpenDatabase(lib.name());
+        const auto rows = other->OpenRecordset(QStringLiteral("select * from [codeblocks]"));
+        add(*rows, std::nullopt, "elsewhere");
+        EXPECT_EQ(errorNumberOf([&] { add(*rows, 41, "taken"); }), 3022);
+        rows->CancelUpdate();
+        rows->MoveFirst();
+        EXPECT_EQ(errorNumberOf([&] {
+                      rows->setCollect(QStringLiteral("id code"), Variant(std::int32_t(7)));
+                  }),
+                  3164);
+        other->Close();
+    }
+    QStringList rows;
+    for (const QVariant &row :
+         lib.column(QStringLiteral("SELECT \"id code\" || ' ' || description FROM CodeBlocks "
+                                   "WHERE \"id code\" > 5 ORDER BY \"id code\"")))
+        rows << row.toString();
+    EXPECT_EQ(rows, QStringList({QStringLiteral("40 given"), QStringLiteral("41 after it"),
+                                 QStringLiteral("90 given last"), QStringLiteral("91 elsewhere")}));
 }
