@@ -5,6 +5,7 @@
 #include "addin/CAddinMenuInterface.h"
 #include "addin/MenuItemCode.h"
 #include "data/DatabaseLocation.h"
+#include "data/LibraryServer.h"
 #include "data/QIexChange.h"
 #include "lib/ClearCollection.h"
 #include "lib/FileExists.h"
@@ -167,16 +168,30 @@ Variant twSnip::GetSetting(const QString &vsSett)
     }
 }
 
+// What is wrong with the library's place, in the first sentence of the location prompt: a folder
+// without the database file, or a server that cannot be reached or refuses the connection (the
+// engine's own words name the server and its reason).
+std::optional<QString> twSnip::locationProblem(const QString &setting)
+{
+    if (!DatabaseLocation::isServer(setting)) {
+        if (FileExists(DatabaseLocation::databasePath(setting)))
+            return std::nullopt;
+        return QString(QStringLiteral("Specified path does not contain ") +
+                       DatabaseLocation::fileName() + u'.');
+    }
+    return libraryServerProblem(setting);
+}
+
 bool twSnip::CheckDbPath()
 {
     for (;;) {
         const QString folder =
             NullDefault(settings().item(DatabaseLocation::settingsItem()), QString()).toText();
-        if (FileExists(DatabaseLocation::databasePath(folder)))
+        const std::optional<QString> problem = locationProblem(folder);
+        if (!problem)
             return true;
         const int answer = m_services.messages.show(
-            QStringLiteral("Specified path does not contain ") + DatabaseLocation::fileName() +
-                QStringLiteral(". Do you want to select a new path?"),
+            *problem + QStringLiteral(" Do you want to select a new path?"),
             MsgStyle::Question + MsgStyle::YesNo, productTitle());
         if (answer != MsgAnswer::Yes)
             return false;

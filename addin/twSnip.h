@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace tw {
 
@@ -62,6 +63,7 @@ private:
     void fwClose_data();
     void followDbPath();
     bool CheckDbPath();
+    static std::optional<QString> locationProblem(const QString &setting);
     Collection &settings();
     void connectMenu(const std::shared_ptr<vbide::Application> &VBInst);
     bool installed() const;

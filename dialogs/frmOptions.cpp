@@ -2,6 +2,7 @@
 
 #include "addin/twSnip.h"
 #include "data/DatabaseLocation.h"
+#include "data/LibraryServer.h"
 #include "dialogs/frmGetPath.h"
 #include "lib/CenterForm.h"
 #include "lib/ClearCollection.h"
@@ -11,8 +12,10 @@
 #include "platform/dialogs/Label.h"
 #include "platform/profile/SettingsStore.h"
 #include "platform/runtime/ErrorPrompt.h"
+#include "platform/system/PathSeparator.h"
 
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace tw {
@@ -38,6 +41,11 @@ void frmOptions::createControls(FormWindow &window)
         QStringLiteral("btnBrowse"), QStringLiteral("&Browse"), {2412, 1512, 1452, 336},
         [this] { btnBrowse_Click(); }, frame);
 
+    // A team library's URI has no folder to browse to: it is typed here, and Ok checks it.
+    auto *typed =
+        window.addTo<QLineEdit>(frame, QStringLiteral("txtDbPath"), {108, 1512, 2196, 336});
+    typed->setPlaceholderText(QStringLiteral("postgresql://host/database"));
+
     const auto click = [this](int index) { btnComm_Click(index); };
     QPushButton *ok = window.addButton(QStringLiteral("btnComm"), 0, QStringLiteral("&Ok"),
                                        {4572, 72, 1128, 444}, click);
@@ -45,7 +53,7 @@ void frmOptions::createControls(FormWindow &window)
                                            {4572, 540, 1128, 444}, click);
     window.setDefaultButton(ok);
     window.setCancelButton(cancel);
-    window.setTabSequence({cancel, ok, browse});
+    window.setTabSequence({cancel, ok, browse, typed});
 }
 
 void frmOptions::Display(const std::shared_ptr<twSnip> &rtwSnip)
@@ -124,7 +132,11 @@ void frmOptions::fwSave_settings()
 void frmOptions::btnBrowse_Click()
 {
     const QString current = dbPath();
-    const QString start = current == DatabaseLocation::notAvailable() ? QString() : current;
+    // A server's URI is no folder to start from.
+    const QString start =
+        current == DatabaseLocation::notAvailable() || DatabaseLocation::isServer(current)
+            ? QString()
+            : current;
     const QString chosen = m_forms.get<frmGetPath>().getPath(start, true);
     if (FileExists(DatabaseLocation::databasePath(chosen))) {
         if (chosen != current) {
@@ -140,9 +152,52 @@ void frmOptions::btnBrowse_Click()
     m_forms.release<frmGetPath>();
 }
 
+QString frmOptions::typedText()
+{
+    return window().findChild<QLineEdit *>(QStringLiteral("txtDbPath"))->text();
+}
+
+// What is wrong with a place typed in full, checked as Browse checks a folder: a URI by
+// connecting to its server, a folder by its database file.
+std::optional<QString> frmOptions::placeProblem(const QString &place)
+{
+    if (!DatabaseLocation::isServer(place)) {
+        if (FileExists(DatabaseLocation::databasePath(place)))
+            return std::nullopt;
+        return QString(QStringLiteral("Cannot find ") + DatabaseLocation::fileName());
+    }
+    return libraryServerProblem(place);
+}
+
+// Takes the place typed into the box, if any, in place of the shown one. A place that fails its
+// check is said and not taken: the setting stays as it was, and the box keeps the text to be
+// corrected. A URI is kept as typed; a folder gets its trailing separator, as Browse gives it.
+bool frmOptions::takeTypedPlace()
+{
+    QString place = typedText();
+    if (place.isEmpty())
+        return true;
+    if (!DatabaseLocation::isServer(place) && !place.endsWith(kPathSeparator))
+        place += kPathSeparator;
+    if (const std::optional<QString> problem = placeProblem(place)) {
+        services().messageBox.show(QStringLiteral("Path not valid. ") + *problem,
+                                   MsgStyle::Exclamation, productTitle());
+        return false;
+    }
+    if (place != dbPath()) {
+        settings().remove(DatabaseLocation::settingsItem());
+        settings().add(place, DatabaseLocation::settingsItem());
+        setLabel(place);
+    }
+    window().findChild<QLineEdit *>(QStringLiteral("txtDbPath"))->clear();
+    return true;
+}
+
 void frmOptions::btnComm_Click(int Index)
 {
     if (Index == 0) {
+        if (!takeTypedPlace())
+            return;
         fwSave_settings();
         bOk = true;
     } else {

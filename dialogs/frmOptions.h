@@ -4,14 +4,16 @@
 #include "platform/dialogs/Form.h"
 
 #include <memory>
+#include <optional>
 
 namespace tw {
 
 class FormInstances;
 class twSnip;
 
-// The Options dialog: shows the database folder and lets the user pick another one that holds
-// the database file. Ok stores it and makes the connect object reload its settings.
+// The Options dialog: shows the library's place and lets the user pick another folder that holds
+// the database file, or type a folder or a PostgreSQL URI (checked by connecting). Ok stores it
+// and makes the connect object reload its settings.
 class frmOptions final : public Form
 {
 public:
@@ -39,6 +41,9 @@ private:
     Collection &settings();
     QString dbPath();
     void setLabel(const QString &text);
+    QString typedText();
+    bool takeTypedPlace();
+    static std::optional<QString> placeProblem(const QString &place);
 
     FormInstances &m_forms;
     std::unique_ptr<Collection> colSettings; // created on first use

@@ -1,4 +1,5 @@
 #include "data/DatabaseLocation.h"
+#include "data/LibraryServer.h"
 #include "data/StarterLibrary.h"
 #include "lib/FileExists.h"
 #include "main/AutomationServer.h"
@@ -81,6 +82,14 @@ QString folderArgument(const char *argument)
     return folder;
 }
 
+// The library argument of a command as the settings keep it: a PostgreSQL URI as given, a folder
+// absolute and ending in the separator.
+QString libraryArgument(const char *argument)
+{
+    const QString given = QString::fromLocal8Bit(argument);
+    return tw::DatabaseLocation::isServer(given) ? given : folderArgument(argument);
+}
+
 // Creates a starter library in the folder, or on the server a URI names; never overwrites one.
 int createLibrary(int argc, char **argv)
 {
@@ -101,24 +110,27 @@ int createLibrary(int argc, char **argv)
     }
 }
 
-// Points the settings at the library in the folder, as the Options dialog would.
+// Points the settings at the library in the folder, or on the server a URI names, as the Options
+// dialog would: a folder must hold the database file, a server must take the connection.
 int useLibrary(int argc, char **argv)
 {
     if (argc != 3) {
-        return usageError("twsnipvault32 --use-library FOLDER");
+        return usageError("twsnipvault32 --use-library FOLDER|URI");
     }
     const QCoreApplication app(argc, argv);
-    const QString folder = folderArgument(argv[2]);
-    const QString path = tw::DatabaseLocation::databasePath(folder);
-    if (!tw::FileExists(path)) {
-        std::fprintf(stderr, "twsnipvault32: there is no code block library %s\n",
-                     qPrintable(path));
-        return 1;
-    }
+    const QString place = libraryArgument(argv[2]);
+    const QString path = tw::DatabaseLocation::databasePath(place);
     try {
+        if (tw::DatabaseLocation::isServer(place)) {
+            tw::checkLibraryServer(place);
+        } else if (!tw::FileExists(path)) {
+            std::fprintf(stderr, "twsnipvault32: there is no code block library %s\n",
+                         qPrintable(path));
+            return 1;
+        }
         tw::SettingsStore::write(tw::DatabaseLocation::application(),
                                  tw::DatabaseLocation::section(), tw::DatabaseLocation::writeKey(),
-                                 folder);
+                                 place);
         std::printf("The add-in now uses %s\n", qPrintable(path));
         return 0;
     } catch (...) {
@@ -209,7 +221,8 @@ struct Command
 constexpr Command kCommands[] = {
     {"--create-library", "FOLDER|URI",
      "create a starter code block library in the folder or on the server", createLibrary},
-    {"--use-library", "FOLDER", "make the add-in use the library in the folder", useLibrary},
+    {"--use-library", "FOLDER|URI",
+     "make the add-in use the library in the folder or on the PostgreSQL server", useLibrary},
     {"--automation-server", "", "serve automation clients (the session bus starts it so)",
      tw::runAutomationServer},
     {"--regserver", "", "register the automation server with the session bus", regServer},
@@ -237,7 +250,8 @@ constexpr const char *kReference =
     "usage.\n\n"
     "Files:\n"
     "  ${XDG_CONFIG_HOME:-$HOME/.config}/VB and VBA Program Settings/Tarrowind Snipvault.ini\n"
-    "      the add-in's settings: key dbPath of [Settings], the folder of the library\n"
+    "      the add-in's settings: key dbPath of [Settings], the folder of the library or the\n"
+    "      PostgreSQL connection URI of a team library\n"
     "  FOLDER/twsnip32.mdb\n"
     "      the code block library, an SQLite 3 database despite its name\n"
     "  ${WINDIR:-${XDG_CONFIG_HOME:-$HOME/.config}/vb4}/VB.INI\n"

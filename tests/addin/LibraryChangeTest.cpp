@@ -6,6 +6,8 @@
 #include "platform/database/DataControlModel.h"
 #include "platform/database/Recordset.h"
 #include "platform/dialogs/HelpFile.h"
+#include "support/BackendLibrary.h"
+#include "support/BlockLibrary.h"
 #include "support/DatabaseFixtures.h"
 #include "support/ErrorMatchers.h"
 
@@ -38,8 +40,8 @@ QStringList insertCodeList(dao::Database &db)
 QString parametersRow(twSnip &snip, std::int32_t id)
 {
     dao::DataControlModel data;
-    data.setDatabaseName(snip.GetSetting(DatabaseLocation::settingsItem()).joinText() +
-                         DatabaseLocation::fileName());
+    data.setDatabaseName(DatabaseLocation::databasePath(
+        snip.GetSetting(DatabaseLocation::settingsItem()).joinText()));
     data.setRecordSource(CodeBlockSources::parameters(id));
     data.refresh();
     return data.recordset()->Collect(CodeBlocksTable::description()).toText();
@@ -74,20 +76,34 @@ protected:
 
 } // namespace
 
-// After the folder is changed in Options (which stores it and reloads the settings), the list
-// comes from the new file, and every block it offers is the one the parameters dialog opens.
-TEST_F(LibraryChange, AFolderChangedInOptionsReopensDb)
+// The library changed to one on either backend.
+class LibraryChangeTo : public LibraryChange, public testing::WithParamInterface<Backend>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(other.isReady());
+        other.createBlocks(numberedBlocks(1, 3));
+    }
+    BackendLibrary other{GetParam(), env};
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, LibraryChangeTo,
+                         testing::Values(Backend::Sqlite, Backend::Postgres), BackendCaseName());
+
+// After the library is changed in Options (which stores it and reloads the settings), the list
+// comes from the new one, and every block it offers is the one the parameters dialog opens.
+TEST_P(LibraryChangeTo, ALibraryChangedInOptionsReopensDb)
 {
     storeFolder(libraryFolder());
-    const QString other = otherFolder();
     auto snip = connect();
     ASSERT_TRUE(snip->Db());
 
-    storeFolder(other);
+    storeFolder(other.setting());
     snip->LoadSettings();
 
     ASSERT_TRUE(snip->Db());
-    EXPECT_EQ(snip->Db()->Name(), DatabaseLocation::databasePath(other));
+    EXPECT_EQ(snip->Db()->Name(), other.name());
     const QStringList list = insertCodeList(*snip->Db());
     EXPECT_EQ(list, (QStringList{QStringLiteral("Block 1=1"), QStringLiteral("Block 2=2"),
                                  QStringLiteral("Block 3=3")}));

@@ -1,7 +1,7 @@
 // What an insertion makes of a block: the same values and text from the block as from its row,
 // the values its boxes save, and those values remembered in the row by key.
 #include "data/BlockFilling.h"
-#include "BackendLibrary.h"
+#include "support/BackendLibrary.h"
 #include "data/CodeBlockRows.h"
 #include "data/CodeBlockSources.h"
 #include "data/CodeBlocksTable.h"

@@ -1,4 +1,4 @@
-#include "BackendLibrary.h"
+#include "support/BackendLibrary.h"
 #include "data/CodeBlockRows.h"
 #include "data/CodeBlockSources.h"
 #include "data/CodeBlocksTable.h"

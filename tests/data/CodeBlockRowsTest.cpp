@@ -1,5 +1,5 @@
 #include "data/CodeBlockRows.h"
-#include "BackendLibrary.h"
+#include "support/BackendLibrary.h"
 #include "data/CodeBlockSources.h"
 #include "platform/database/DBEngine.h"
 #include "platform/database/Database.h"

@@ -1,5 +1,5 @@
 // The Insert Code list on either backend: the same entries in the same order.
-#include "BackendLibrary.h"
+#include "support/BackendLibrary.h"
 #include "data/CodeBlockRows.h"
 #include "platform/database/DBEngine.h"
 #include "platform/database/Database.h"

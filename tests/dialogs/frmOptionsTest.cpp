@@ -10,6 +10,7 @@
 #include "platform/dialogs/HelpFile.h"
 #include "platform/dialogs/Label.h"
 #include "platform/profile/SettingsStore.h"
+#include "support/BackendLibrary.h"
 #include "support/DatabaseFixtures.h"
 #include "support/ModalDriver.h"
 #include "support/TestEnvironment.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -99,7 +101,8 @@ TEST_F(frmOptionsTest, LayoutAndTheFolderNeverSet)
         for (QWidget *control : window.tabSequence())
             order << control->objectName();
         EXPECT_EQ(order, (QStringList{QStringLiteral("btnComm(1)"), QStringLiteral("btnComm(0)"),
-                                      QStringLiteral("btnBrowse")}));
+                                      QStringLiteral("btnBrowse"), QStringLiteral("txtDbPath")}));
+        EXPECT_EQ(ModalDriver::find<QLineEdit>(w, QStringLiteral("txtDbPath"))->text(), QString());
         ModalDriver::pressKey(w, Qt::Key_Escape);
     });
     showOptions();
@@ -219,6 +222,100 @@ TEST_F(frmOptionsTest, TheLocationCheckReentersTheLoadedInstance)
     EXPECT_EQ(stored(), QStringLiteral("N/A"));
     EXPECT_FALSE(snip->InitOk());
     EXPECT_FALSE(forms.exists<frmOptions>());
+}
+
+// Types into the box for a place typed in full, as the user does.
+void typePlace(QWidget &w, const QString &place)
+{
+    ModalDriver::find<QLineEdit>(w, QStringLiteral("txtDbPath"))->setFocus();
+    ModalDriver::typeText(w, place);
+}
+
+// Ok with a place that fails its check says why and keeps the dialog open on the old place;
+// Cancel then leaves the settings as they were.
+void okRefusedThenCancel(ModalDriver &driver, const QString &typed)
+{
+    driver.on(kOptions, [typed](QWidget &w) {
+        typePlace(w, typed);
+        ModalDriver::click(w, QStringLiteral("btnComm(0)"));
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(label(w), QStringLiteral("N/A"));
+        ModalDriver::click(w, QStringLiteral("btnComm(1)"));
+    });
+}
+
+// A place typed into the box, on either backend: a folder, which gets its trailing separator as
+// Browse gives it, or a team library's URI, kept as typed; each is checked before it is kept.
+class TypedPlace : public frmOptionsTest, public testing::WithParamInterface<Backend>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(typedLibrary.isReady());
+        typedLibrary.createBlocks();
+    }
+
+    BackendLibrary typedLibrary{GetParam(), env};
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, TypedPlace, testing::Values(Backend::Sqlite, Backend::Postgres),
+                         BackendCaseName());
+
+TEST_P(TypedPlace, OkChecksTheTypedPlaceAndKeepsIt)
+{
+    QString typed = typedLibrary.setting();
+    if (GetParam() == Backend::Sqlite)
+        typed.chop(1);
+    driver.on(kOptions, [typed](QWidget &w) {
+        typePlace(w, typed);
+        ModalDriver::click(w, QStringLiteral("btnComm(0)"));
+    });
+    showOptions();
+    EXPECT_TRUE(fake.messages.shown().empty());
+    EXPECT_EQ(stored(), typedLibrary.setting());
+    EXPECT_TRUE(snip->InitOk());
+    EXPECT_EQ(snip->GetSetting(QStringLiteral("db path")), Variant(typedLibrary.setting()));
+}
+
+TEST_P(TypedPlace, APlaceWithoutALibraryIsRefusedAndTheOldOneKept)
+{
+    QString typed = elsewhere;
+    QString reason = QStringLiteral("Cannot find twsnip32.mdb");
+    if (GetParam() == Backend::Postgres) {
+        const PostgresServer &server = typedLibrary.postgres().server();
+        typed = QStringLiteral("postgresql:///no_such_library?host=%1&port=%2&user=%3")
+                    .arg(server.socketDir)
+                    .arg(server.port)
+                    .arg(server.role);
+        reason = QStringLiteral("Could not find the database '%1' on the PostgreSQL server at the "
+                                "socket folder %2 (port %3): database \"no_such_library\" does "
+                                "not exist.")
+                     .arg(typed, server.socketDir)
+                     .arg(server.port);
+    }
+    okRefusedThenCancel(driver, typed);
+    showOptions();
+    EXPECT_EQ(fake.messages.shown(),
+              (std::vector<Shown>{{QStringLiteral("Path not valid. ") + reason, 48, kTitle}}));
+    EXPECT_EQ(stored(), QStringLiteral("<none>"));
+}
+
+// A password is refused before any connection and never reaches the settings or the message.
+TEST_F(frmOptionsTest, AUriWithAPasswordIsRefused)
+{
+    okRefusedThenCancel(driver, QStringLiteral("postgresql://someone:s3cret@127.0.0.1:1/library"));
+    showOptions();
+    EXPECT_EQ(
+        fake.messages.shown(),
+        (std::vector<Shown>{
+            {QStringLiteral(
+                 "Path not valid. The PostgreSQL connection URI 'postgresql://someone:***@"
+                 "127.0.0.1:1/library' carries a password; a password does not belong in a "
+                 "database name, where it would be stored and shown. Put it in ~/.pgpass (or the "
+                 "file that PGPASSFILE names) or in a service file (pg_service.conf, used with "
+                 "?service=NAME), or use peer, certificate or GSSAPI authentication."),
+             48, kTitle}}));
+    EXPECT_EQ(stored(), QStringLiteral("<none>"));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "BackendLibrary.h"
+#include "support/BackendLibrary.h"
 #include "addin/AddinServices.h"
 #include "addin/twSnip.h"
 #include "data/DatabaseLocation.h"

@@ -10,11 +10,19 @@ namespace {
 
 const QString kEditor = QStringLiteral("frmCodeBlocks");
 
-using EditorToInsertCode = InsertCodeFixture;
+// On a library on either backend.
+class EditorToInsertCode : public InsertCodeFixture, public testing::WithParamInterface<Backend>
+{
+protected:
+    EditorToInsertCode() : InsertCodeFixture(GetParam()) {}
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, EditorToInsertCode,
+                         testing::Values(Backend::Sqlite, Backend::Postgres), BackendCaseName());
 
 // The library's whole life through the add-in's menu: a block added in the editor is offered
-// by "Insert Code..." on the file the connect object holds open, and goes into the IDE.
-TEST_F(EditorToInsertCode, ABlockAddedInTheEditorIsInserted)
+// by "Insert Code..." on the library the connect object holds open, and goes into the IDE.
+TEST_P(EditorToInsertCode, ABlockAddedInTheEditorIsInserted)
 {
     CodeBlock beep;
     beep.description = QStringLiteral("Beep");

@@ -5,6 +5,7 @@
 #include "data/CodeBlockSources.h"
 #include "data/CodeBlocksTable.h"
 #include "data/DatabaseLocation.h"
+#include "data/TeamSchema.h"
 #include "main/AddinForms.h"
 #include "platform/database/BoundField.h"
 #include "platform/database/DBEngine.h"
@@ -24,12 +25,15 @@
 #include "platform/dialogs/HelpFile.h"
 #include "platform/dialogs/Label.h"
 #include "platform/profile/SettingsStore.h"
+#include "support/BackendLibrary.h"
 #include "support/ModalDriver.h"
 #include "support/RecordingHost.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFontInfo>
 #include <QPushButton>
 #include <QTest>
@@ -84,27 +88,46 @@ void typeInto(QWidget &w, const QString &box, const QString &typed, bool replace
     QTest::keyClicks(control, typed);
 }
 
-class frmCodeBlocksTest : public ::testing::Test
+// Every write to the table is recorded, so that a test sees how often a row was saved.
+QStringList writeLog(Backend backend)
+{
+    if (backend == Backend::Sqlite) {
+        QStringList statements{
+            QStringLiteral("CREATE TABLE writes (n INTEGER PRIMARY KEY, what TEXT)")};
+        for (const char *kind : {"INSERT", "UPDATE"}) {
+            statements << QStringLiteral("CREATE TRIGGER \"log %1\" AFTER %1 ON CodeBlocks BEGIN "
+                                         "INSERT INTO writes (what) VALUES ('%2 ' || "
+                                         "new.\"id code\" || ' ' || ifnull(new.description, "
+                                         "'<null>') || ' env ' || ifnull(new.env, '<null>')); END")
+                              .arg(QString::fromLatin1(kind), QString::fromLatin1(kind).toLower());
+        }
+        return statements;
+    }
+    return {QStringLiteral("CREATE TABLE writes (n serial PRIMARY KEY, what text)"),
+            QStringLiteral("CREATE FUNCTION log_write() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                           "BEGIN INSERT INTO writes (what) VALUES (lower(TG_OP) || ' ' || "
+                           "new.\"id code\" || ' ' || coalesce(new.description, '<null>') || "
+                           "' env ' || coalesce(new.env::text, '<null>')); RETURN NULL; END $$"),
+            // On the server the table is a view over the blocks' own table, where rows are written.
+            QStringLiteral("CREATE TRIGGER log_write AFTER INSERT OR UPDATE ON %1 "
+                           "FOR EACH ROW EXECUTE FUNCTION log_write()")
+                .arg(TeamSchema::blocksTable())};
+}
+
+// The editor opened from the add-in's menu on a library of three listed blocks and one hidden,
+// on the given backend.
+class frmCodeBlocksFixture : public ::testing::Test
 {
 protected:
-    frmCodeBlocksTest()
+    explicit frmCodeBlocksFixture(Backend backend) : library(backend, env)
     {
-        // Every write to the table is recorded, so that a test sees how often a row was saved.
-        const auto db = dao::DBEngine::Workspaces(0).OpenDatabase(path);
-        db->Execute(QStringLiteral("CREATE TABLE writes (n INTEGER PRIMARY KEY, what TEXT)"));
-        for (const char *kind : {"INSERT", "UPDATE"}) {
-            db->Execute(QStringLiteral("CREATE TRIGGER \"log %1\" AFTER %1 ON CodeBlocks BEGIN "
-                                       "INSERT INTO writes (what) VALUES ('%2 ' || "
-                                       "new.\"id code\" || ' ' || ifnull(new.description, "
-                                       "'<null>') || ' env ' || ifnull(new.env, '<null>')); END")
-                            .arg(QString::fromLatin1(kind), QString::fromLatin1(kind).toLower()));
-        }
-        db->Close();
+        library.createBlocks(CodeBlockFile::blocks(3, 1));
+        library.run(writeLog(backend));
         SettingsStore::write(DatabaseLocation::application(), DatabaseLocation::section(),
                              DatabaseLocation::writeKey(), folder);
         snip->ConnectAddIn(host.application());
     }
-    ~frmCodeBlocksTest() override
+    ~frmCodeBlocksFixture() override
     {
         snip->DisconnectAddIn(0);
         gVBInst.reset();
@@ -142,8 +165,9 @@ protected:
     }
 
     TestEnvironment env;
-    const QString folder = env.root() + QStringLiteral("/library/");
-    const QString path = CodeBlockFile::create(folder, 3, 1);
+    BackendLibrary library;
+    const QString folder = library.setting();
+    const QString path = library.name();
     FormTestServices fake;
     FormInstances forms{fake.services()};
     AddinForms dialogs{forms};
@@ -154,9 +178,27 @@ protected:
     ModalDriver driver;
 };
 
+// The editor on a library on either backend.
+class frmCodeBlocksTest : public frmCodeBlocksFixture, public testing::WithParamInterface<Backend>
+{
+protected:
+    frmCodeBlocksTest() : frmCodeBlocksFixture(GetParam()) {}
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, frmCodeBlocksTest,
+                         testing::Values(Backend::Sqlite, Backend::Postgres), BackendCaseName());
+
+// Folders only: a folder's separator and its file are the cases (the server's case is the
+// location check's).
+class frmCodeBlocksOnAFolder : public frmCodeBlocksFixture
+{
+protected:
+    frmCodeBlocksOnAFolder() : frmCodeBlocksFixture(Backend::Sqlite) {}
+};
+
 // The template is code: the box shows it in a fixed-pitch font as tall as the dialog's own, while
 // every other control keeps the dialog font.
-TEST_F(frmCodeBlocksTest, TheTemplateBoxShowsCodeInAFixedPitchFont)
+TEST_P(frmCodeBlocksTest, TheTemplateBoxShowsCodeInAFixedPitchFont)
 {
     driver.on(kEditor, [](QWidget &w) {
         auto &window = static_cast<FormWindow &>(w);
@@ -171,7 +213,7 @@ TEST_F(frmCodeBlocksTest, TheTemplateBoxShowsCodeInAFixedPitchFont)
     openEditor();
 }
 
-TEST_F(frmCodeBlocksTest, LayoutSettingsAndTheFirstRow)
+TEST_P(frmCodeBlocksTest, LayoutSettingsAndTheFirstRow)
 {
     driver.on(kEditor, [this](QWidget &w) {
         auto &window = static_cast<FormWindow &>(w);
@@ -221,7 +263,7 @@ TEST_F(frmCodeBlocksTest, LayoutSettingsAndTheFirstRow)
 
         DataControl &data = data1(w);
         EXPECT_EQ(data.Caption(), QStringLiteral("Data1"));
-        EXPECT_EQ(data.DatabaseName(), folder + QStringLiteral("twsnip32.mdb"));
+        EXPECT_EQ(data.DatabaseName(), path);
         EXPECT_EQ(data.RecordSource(), QStringLiteral("select * from [codeblocks] where env=1"));
         EXPECT_EQ(data.eofAction(), DataControl::EofAction::AddNew);
         EXPECT_EQ(data.Recordset()->RecordCount(), 3) << "the hidden block is not listed";
@@ -243,7 +285,7 @@ TEST_F(frmCodeBlocksTest, LayoutSettingsAndTheFirstRow)
     EXPECT_FALSE(forms.exists<frmCodeBlocks>());
 }
 
-TEST_F(frmCodeBlocksTest, AnEditedRowIsWrittenOnceWithExactlyTheTypedValues)
+TEST_P(frmCodeBlocksTest, AnEditedRowIsWrittenOnceWithExactlyTheTypedValues)
 {
     driver.on(kEditor, [](QWidget &w) {
         navigate(w, "btnNext");
@@ -270,7 +312,7 @@ TEST_F(frmCodeBlocksTest, AnEditedRowIsWrittenOnceWithExactlyTheTypedValues)
     EXPECT_TRUE(fake.messages.shown().empty());
 }
 
-TEST_F(frmCodeBlocksTest, CancelEditingBringsBackTheStoredRowAndChangesNothingWhileBrowsing)
+TEST_P(frmCodeBlocksTest, CancelEditingBringsBackTheStoredRowAndChangesNothingWhileBrowsing)
 {
     driver.on(kEditor, [](QWidget &w) {
         ModalDriver::click(w, QStringLiteral("btnComm(1)")); // only browsing
@@ -293,7 +335,7 @@ TEST_F(frmCodeBlocksTest, CancelEditingBringsBackTheStoredRowAndChangesNothingWh
 
 // The next button on the last row adds a block: validated as an addition, then stamped with
 // env = 1 when it has become current, and written when it is left.
-TEST_F(frmCodeBlocksTest, ABlockAddedOnTheLastRowIsListedEverywhere)
+TEST_P(frmCodeBlocksTest, ABlockAddedOnTheLastRowIsListedEverywhere)
 {
     EXPECT_EQ(insertCodeList(), QStringList({"Block 1", "Block 2", "Block 3"}));
     driver.on(kEditor, [](QWidget &w) {
@@ -331,7 +373,7 @@ TEST_F(frmCodeBlocksTest, ABlockAddedOnTheLastRowIsListedEverywhere)
 
 // Only the empty string is refused; the refused move keeps the new row with the focus in
 // Description. A second new row after the first is left with Cancel Editing.
-TEST_F(frmCodeBlocksTest, ANewRowNeedsADescriptionButBlanksWillDo)
+TEST_P(frmCodeBlocksTest, ANewRowNeedsADescriptionButBlanksWillDo)
 {
     driver.on(kEditor, [this](QWidget &w) {
         navigate(w, "btnLast");
@@ -361,7 +403,7 @@ TEST_F(frmCodeBlocksTest, ANewRowNeedsADescriptionButBlanksWillDo)
 
 // An existing row whose description was emptied cannot be left either, not even by moving on
 // from the last row, and no row is added.
-TEST_F(frmCodeBlocksTest, AnEmptiedDescriptionRefusesEveryMove)
+TEST_P(frmCodeBlocksTest, AnEmptiedDescriptionRefusesEveryMove)
 {
     driver.on(kEditor, [this](QWidget &w) {
         navigate(w, "btnLast");
@@ -383,7 +425,7 @@ TEST_F(frmCodeBlocksTest, AnEmptiedDescriptionRefusesEveryMove)
 
 // Cancel Editing while adding leaves the new row without a check, whatever it holds, and the
 // dialog then closes without a word.
-TEST_F(frmCodeBlocksTest, CancelEditingWhileAddingLeavesNoRowAndNoMessage)
+TEST_P(frmCodeBlocksTest, CancelEditingWhileAddingLeavesNoRowAndNoMessage)
 {
     struct Case
     {
@@ -413,7 +455,7 @@ TEST_F(frmCodeBlocksTest, CancelEditingWhileAddingLeavesNoRowAndNoMessage)
 
 // The data control validates the row before the close request is decided: the message comes
 // while the dialog is still there and the row unsaved, and the request is then refused.
-TEST_F(frmCodeBlocksTest, ClosingAnEditedRowWithoutDescriptionKeepsTheDialogOpen)
+TEST_P(frmCodeBlocksTest, ClosingAnEditedRowWithoutDescriptionKeepsTheDialogOpen)
 {
     const std::vector<std::pair<const char *, std::function<void(QWidget &)>>> closers{
         {"Ok", [](QWidget &w) { ModalDriver::click(w, QStringLiteral("btnComm(0)")); }},
@@ -460,7 +502,7 @@ TEST_F(frmCodeBlocksTest, ClosingAnEditedRowWithoutDescriptionKeepsTheDialogOpen
 
 // Enter runs the default button, Cancel Editing, from a single-line box or the check box; in
 // the code box it starts a new line. Ok answers its access key.
-TEST_F(frmCodeBlocksTest, EnterRunsCancelEditingAndOkNeedsItsAccessKey)
+TEST_P(frmCodeBlocksTest, EnterRunsCancelEditingAndOkNeedsItsAccessKey)
 {
     driver.on(kEditor, [](QWidget &w) {
         typeInto(w, QStringLiteral("description"), QStringLiteral("X"), false);
@@ -487,7 +529,7 @@ TEST_F(frmCodeBlocksTest, EnterRunsCancelEditingAndOkNeedsItsAccessKey)
 }
 
 // A load that fails shows its message, the dialog closes and Display returns normally.
-TEST_F(frmCodeBlocksTest, ALoadThatFailsSaysSoAndCloses)
+TEST_F(frmCodeBlocksOnAFolder, ALoadThatFailsSaysSoAndCloses)
 {
     struct Case
     {
@@ -495,7 +537,11 @@ TEST_F(frmCodeBlocksTest, ALoadThatFailsSaysSoAndCloses)
         QString folder;
         bool connected;
     };
-    const QString bare = folder.chopped(1);
+    // A folder of its own, so that the file named like its path stays in the test's folder.
+    const QString own = env.root() + QStringLiteral("/library/");
+    QDir().mkpath(own);
+    QFile::copy(path, own + QStringLiteral("twsnip32.mdb"));
+    const QString bare = own.chopped(1);
     const Case cases[] = {
         {"a folder without its trailing separator", bare, true},
         {"a folder without the file", env.root() + QStringLiteral("/empty/"), true},
@@ -534,7 +580,7 @@ TEST_F(frmCodeBlocksTest, ALoadThatFailsSaysSoAndCloses)
 // The editor, a second editor and the parameters dialog each bind their own connection to one
 // file, beside the connect object's open database: every save is committed at once, only the
 // fields that changed are written, and nobody meets a lock.
-TEST_F(frmCodeBlocksTest, SeveralDataControlsOnOneFileLoseNoUpdate)
+TEST_P(frmCodeBlocksTest, SeveralDataControlsOnOneFileLoseNoUpdate)
 {
     const auto list = snip->Db()->OpenRecordset(CodeBlockSources::insertCodeList());
     EXPECT_EQ(list->Collect(QStringLiteral("description")), Variant("Block 1"));

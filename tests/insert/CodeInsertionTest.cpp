@@ -1,6 +1,6 @@
 #include "InsertFakes.h"
 #include "QtPrinters.h"
-#include "support/BlockLibrary.h"
+#include "support/BackendLibrary.h"
 
 #include "data/ParameterRows.h"
 #include "insert/CodeInsertion.h"
@@ -112,11 +112,16 @@ private:
 class CodeInsertionTest : public testing::Test
 {
 protected:
+    explicit CodeInsertionTest(Backend backend = Backend::Sqlite) : library(backend, env)
+    {
+        library.createBlocks();
+    }
+
     std::int32_t open(const CodeBlock &block)
     {
         const std::int32_t id = library.add(block);
         const ParametersSource source =
-            parametersSource(Variant(library.folder()), Variant(std::int32_t(id)));
+            parametersSource(Variant(library.setting()), Variant(std::int32_t(id)));
         data.setDatabaseName(source.databaseName);
         data.setRecordSource(source.recordSource);
         boxes[kModuleBox].setDataField(moduleNameField());
@@ -152,7 +157,7 @@ protected:
     }
 
     TestEnvironment env;
-    BlockLibrary library{env.root() + QStringLiteral("/library/")};
+    BackendLibrary library;
     ScriptedMessageBox messages;
     PlatformLog platform;
     RecordingClipboard clipboard{platform};
@@ -161,6 +166,18 @@ protected:
     std::array<dao::BoundField, 9> boxes;
     dao::DataControlModel data;
 };
+
+// The insertion on a library on either backend. The other cases below are about the template,
+// the temporary file and the clipboard, and run on a file.
+class InsertionOnEitherBackend : public CodeInsertionTest,
+                                 public testing::WithParamInterface<Backend>
+{
+protected:
+    InsertionOnEitherBackend() : CodeInsertionTest(GetParam()) {}
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, InsertionOnEitherBackend,
+                         testing::Values(Backend::Sqlite, Backend::Postgres), BackendCaseName());
 
 CodeBlock procedureBlock()
 {
@@ -177,7 +194,7 @@ CodeBlock procedureBlock()
 // The whole insertion: the typed values are saved, the template filled with the row's values,
 // "@" expanded to the tab stops of its line, and the file, UTF-8 with a line break at
 // the end and private to the user, is inserted and then removed.
-TEST_F(CodeInsertionTest, AfterDeclarationsSavesFillsInsertsAndRemovesTheFile)
+TEST_P(InsertionOnEitherBackend, AfterDeclarationsSavesFillsInsertsAndRemovesTheFile)
 {
     const std::int32_t id = open(procedureBlock());
     type(0, QStringLiteral("Init\u00e9"));
@@ -272,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TextCase> &param) { return std::string(param.param.name); });
 
 // A block without a template: the values are kept for next time, and nothing else happens.
-TEST_F(CodeInsertionTest, NoTemplateSavesTheValuesOnly)
+TEST_P(InsertionOnEitherBackend, NoTemplateSavesTheValuesOnly)
 {
     for (const CodeBlock::Text &code : {CodeBlock::Text(), CodeBlock::Text(QStringLiteral(""))}) {
         for (bool afterDeclarations : {true, false}) {
@@ -296,7 +313,7 @@ TEST_F(CodeInsertionTest, NoTemplateSavesTheValuesOnly)
 }
 
 // The clipboard gets the text and the pending events are processed twice; no file, no IDE.
-TEST_F(CodeInsertionTest, PasteAtCursorPutsTheTextOnTheClipboard)
+TEST_P(InsertionOnEitherBackend, PasteAtCursorPutsTheTextOnTheClipboard)
 {
     CodeBlock block;
     block.code = QStringLiteral("If <#1#> Then\r\n@Exit Sub");
@@ -624,7 +641,7 @@ TEST_F(CodeInsertionTest, ALockedRowIsRetriedOnceTheLockIsGone)
     const QString name = QUuid::createUuid().toString();
     {
         QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        other.setDatabaseName(library.path());
+        other.setDatabaseName(library.name());
         ASSERT_TRUE(other.open());
         QSqlQuery query(other);
         ASSERT_TRUE(query.exec(QStringLiteral("BEGIN IMMEDIATE")));

@@ -1,4 +1,4 @@
-#include "BackendLibrary.h"
+#include "support/BackendLibrary.h"
 #include "InsertFakes.h"
 #include "QtPrinters.h"
 

@@ -47,9 +47,17 @@ CodeBlock named(const QString &description, const QString &firstParameter = QStr
     return block;
 }
 
-using InsertCodeDialogs = InsertCodeFixture;
+// The dialogs on a library on either backend.
+class InsertCodeDialogs : public InsertCodeFixture, public testing::WithParamInterface<Backend>
+{
+protected:
+    InsertCodeDialogs() : InsertCodeFixture(GetParam()) {}
+};
 
-TEST_F(InsertCodeDialogs, TheListIsLaidOutAndFilledInTheQueryOrder)
+INSTANTIATE_TEST_SUITE_P(Backends, InsertCodeDialogs,
+                         testing::Values(Backend::Sqlite, Backend::Postgres), BackendCaseName());
+
+TEST_P(InsertCodeDialogs, TheListIsLaidOutAndFilledInTheQueryOrder)
 {
     const std::int32_t first = library.add(named(QStringLiteral("Zeta")));
     CodeBlock hidden = named(QStringLiteral("Hidden"));
@@ -76,9 +84,32 @@ TEST_F(InsertCodeDialogs, TheListIsLaidOutAndFilledInTheQueryOrder)
     EXPECT_EQ(fake.help.contexts, std::vector<int>{1041});
 }
 
+// Both backends list the same blocks in the same order, descriptions that differ in case in
+// their order without regard to case. They are added in that order (which is their key order as
+// well); a row written since, as an insertion writes the values it remembers, keeps its place.
+TEST_P(InsertCodeDialogs, MixedCaseDescriptionsListInOneOrderOnBothBackends)
+{
+    const QStringList descriptions{QStringLiteral("apple"), QStringLiteral("Banana"),
+                                   QStringLiteral("cherry"), QStringLiteral("Date")};
+    std::vector<std::int32_t> ids;
+    for (const QString &description : descriptions)
+        ids.push_back(library.add(named(description)));
+    library.execute(
+        QStringLiteral(
+            "UPDATE CodeBlocks SET \"last par1 val\" = 'remembered' WHERE \"id code\" = %1")
+            .arg(ids.front()));
+    driver.on(kCodeSel, [&](QWidget &w) {
+        EXPECT_EQ(entries(w), descriptions);
+        for (std::int32_t i = 0; i < list(w).ListCount(); ++i)
+            EXPECT_EQ(list(w).ItemData(i), ids[std::size_t(i)]);
+        ModalDriver::pressKey(w, Qt::Key_Escape);
+    });
+    insertCode();
+}
+
 // Nothing to choose: Ok, Enter and a double-click ask for a choice and leave the dialog open;
 // only Cancel leaves.
-TEST_F(InsertCodeDialogs, WithNothingListedOkAsksForAChoice)
+TEST_P(InsertCodeDialogs, WithNothingListedOkAsksForAChoice)
 {
     for (bool rowsNotListed : {false, true}) {
         fake.messages.clear();
@@ -105,7 +136,7 @@ TEST_F(InsertCodeDialogs, WithNothingListedOkAsksForAChoice)
 
 // Each entry carries its own key: of two blocks with one description, the second is chosen,
 // by Enter, by a double-click, and by Ok.
-TEST_F(InsertCodeDialogs, TheChosenEntryOpensExactlyItsBlock)
+TEST_P(InsertCodeDialogs, TheChosenEntryOpensExactlyItsBlock)
 {
     library.add(named(QStringLiteral("Twin"), QStringLiteral("first's")));
     const std::int32_t second =
@@ -137,7 +168,7 @@ TEST_F(InsertCodeDialogs, TheChosenEntryOpensExactlyItsBlock)
 
 // From the keyboard: the list has the focus with nothing selected; the first movement key
 // selects an entry (Home or Down the first, End the last), the next ones move on, Enter chooses.
-TEST_F(InsertCodeDialogs, TheKeyboardSelectsAndChooses)
+TEST_P(InsertCodeDialogs, TheKeyboardSelectsAndChooses)
 {
     std::vector<std::int32_t> ids;
     for (const char *name : {"One", "Two", "Three"})
@@ -164,7 +195,7 @@ TEST_F(InsertCodeDialogs, TheKeyboardSelectsAndChooses)
 }
 
 // Esc cancels without touching slot 1, which keeps the key of an earlier choice.
-TEST_F(InsertCodeDialogs, EscLeavesSlotOneAsItWas)
+TEST_P(InsertCodeDialogs, EscLeavesSlotOneAsItWas)
 {
     library.add(named(QStringLiteral("Block")));
     StoreSlot(1, Variant(std::int32_t(4711)));
@@ -178,7 +209,7 @@ TEST_F(InsertCodeDialogs, EscLeavesSlotOneAsItWas)
 }
 
 // The list is filled anew at every command, from the file the connect object holds open.
-TEST_F(InsertCodeDialogs, ASecondCommandShowsBlocksAddedMeanwhile)
+TEST_P(InsertCodeDialogs, ASecondCommandShowsBlocksAddedMeanwhile)
 {
     library.add(named(QStringLiteral("First")));
     driver.on(kCodeSel, [](QWidget &w) {
@@ -196,7 +227,7 @@ TEST_F(InsertCodeDialogs, ASecondCommandShowsBlocksAddedMeanwhile)
 
 // Parameters 2, 5 and 7 declared (7 with an empty name): only their rows show, in their fixed
 // places, gaps kept; the module row always.
-TEST_F(InsertCodeDialogs, TheParametersDialogShowsTheDeclaredRowsInTheirPlaces)
+TEST_P(InsertCodeDialogs, TheParametersDialogShowsTheDeclaredRowsInTheirPlaces)
 {
     CodeBlock block = named(QStringLiteral("Gaps"));
     block.parNames[1] = QStringLiteral("Second");
@@ -269,7 +300,7 @@ TEST_F(InsertCodeDialogs, TheParametersDialogShowsTheDeclaredRowsInTheirPlaces)
     EXPECT_TRUE(inserted().isEmpty());
 }
 
-TEST_F(InsertCodeDialogs, ABlockWithoutParametersShowsTheModuleRowOnly)
+TEST_P(InsertCodeDialogs, ABlockWithoutParametersShowsTheModuleRowOnly)
 {
     library.add(named(QStringLiteral("Plain")));
     driver.on(kCodeSel, [](QWidget &w) { choose(w, 0); });

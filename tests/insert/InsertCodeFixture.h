@@ -2,7 +2,7 @@
 
 #include "InsertFakes.h"
 #include "QtPrinters.h"
-#include "support/BlockLibrary.h"
+#include "support/BackendLibrary.h"
 
 #include "addin/AddinServices.h"
 #include "addin/twSnip.h"
@@ -34,15 +34,17 @@ inline const QString kTitle = QStringLiteral("Tarrowind Snipvault");
 inline const QString kAppTitle = QStringLiteral("Tarrowind Snipvault 32 for VB4");
 
 // The add-in connected to a recording IDE, with the real Insert Code dialogs on a library that
-// holds only the blocks a test adds, and recording clipboard, keystrokes and event processing.
+// holds only the blocks a test adds (a file, or a database on the private PostgreSQL cluster),
+// and recording clipboard, keystrokes and event processing.
 class InsertCodeFixture : public testing::Test
 {
 protected:
-    InsertCodeFixture()
+    explicit InsertCodeFixture(Backend backend = Backend::Sqlite) : library(backend, env)
     {
+        library.createBlocks();
         registerInsertForms(forms, insertServices);
         SettingsStore::write(DatabaseLocation::application(), DatabaseLocation::section(),
-                             DatabaseLocation::writeKey(), library.folder());
+                             DatabaseLocation::writeKey(), library.setting());
         snip->ConnectAddIn(host.application());
     }
     ~InsertCodeFixture() override
@@ -98,7 +100,7 @@ protected:
     }
 
     TestEnvironment env;
-    BlockLibrary library{env.root() + QStringLiteral("/library/")};
+    BackendLibrary library;
     FormTestServices fake;
     PlatformLog platform;
     RecordingClipboard clipboard{platform};

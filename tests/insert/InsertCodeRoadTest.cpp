@@ -32,10 +32,10 @@ CodeBlock gappedBlock()
     return block;
 }
 
-class InsertCodeRoad : public InsertCodeFixture
+class InsertCodeRoadFixture : public InsertCodeFixture
 {
 protected:
-    InsertCodeRoad()
+    explicit InsertCodeRoadFixture(Backend backend) : InsertCodeFixture(backend)
     {
         CodeBlock plain;
         plain.description = QStringLiteral("Beep");
@@ -48,9 +48,19 @@ protected:
     std::int32_t gapped = 0;
 };
 
+// The road on a library on either backend.
+class InsertCodeRoad : public InsertCodeRoadFixture, public testing::WithParamInterface<Backend>
+{
+protected:
+    InsertCodeRoad() : InsertCodeRoadFixture(GetParam()) {}
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, InsertCodeRoad,
+                         testing::Values(Backend::Sqlite, Backend::Postgres), BackendCaseName());
+
 // Choose a block, type the values, insert after the declarations: the IDE gets exactly the
 // filled text, the file is gone, the row keeps the values, and the next time shows them.
-TEST_F(InsertCodeRoad, InsertAfterDeclarationsEndToEnd)
+TEST_P(InsertCodeRoad, InsertAfterDeclarationsEndToEnd)
 {
     driver.on(kCodeSel, [](QWidget &w) {
         EXPECT_EQ(entries(w), (QStringList{QStringLiteral("Beep"), QStringLiteral("Property")}));
@@ -101,7 +111,7 @@ TEST_F(InsertCodeRoad, InsertAfterDeclarationsEndToEnd)
 
 // Paste at cursor: the clipboard holds the text, and once both dialogs are closed the IDE's
 // active form gets the focus and then the keystroke Ctrl+V.
-TEST_F(InsertCodeRoad, PasteAtCursorFocusesTheIdeAndSendsCtrlVAfterClosing)
+TEST_P(InsertCodeRoad, PasteAtCursorFocusesTheIdeAndSendsCtrlVAfterClosing)
 {
     bool dialogsClosed = false;
     int focusBeforeKeys = -1;
@@ -126,7 +136,7 @@ TEST_F(InsertCodeRoad, PasteAtCursorFocusesTheIdeAndSendsCtrlVAfterClosing)
 }
 
 // The IDE cannot take the focus: the keystroke goes to whatever has it, all the same.
-TEST_F(InsertCodeRoad, PasteWithoutAFocusableIdeStillSendsTheKeystroke)
+TEST_P(InsertCodeRoad, PasteWithoutAFocusableIdeStillSendsTheKeystroke)
 {
     host.failing = {QStringLiteral("SetFocus")};
     driver.on(kCodeSel, [](QWidget &w) { choose(w, 0); });
@@ -138,7 +148,7 @@ TEST_F(InsertCodeRoad, PasteWithoutAFocusableIdeStillSendsTheKeystroke)
 }
 
 // Cancel, Esc and the close box, in either dialog: nothing inserted, pasted or sent.
-TEST_F(InsertCodeRoad, CancellingSendsAndInsertsNothing)
+TEST_P(InsertCodeRoad, CancellingSendsAndInsertsNothing)
 {
     const std::vector<std::function<void(QWidget &)>> leave = {
         [](QWidget &w) { ModalDriver::click(w, QStringLiteral("btnComm(0)")); },
@@ -167,7 +177,7 @@ TEST_F(InsertCodeRoad, CancellingSendsAndInsertsNothing)
 
 // Cancel inserts nothing; what was typed meanwhile is the data control's to keep, which saves
 // a changed row when its dialog closes.
-TEST_F(InsertCodeRoad, WhatWasTypedBeforeCancelIsKeptByTheDataControl)
+TEST_P(InsertCodeRoad, WhatWasTypedBeforeCancelIsKeptByTheDataControl)
 {
     driver.on(kCodeSel, [](QWidget &w) { choose(w, 1); });
     driver.on(kPars, [](QWidget &w) {
@@ -183,7 +193,7 @@ TEST_F(InsertCodeRoad, WhatWasTypedBeforeCancelIsKeptByTheDataControl)
 
 // A template that fails: the prompt, Retry fails again, Abort closes the dialogs as after an
 // insertion; the values typed were saved.
-TEST_F(InsertCodeRoad, ABadTemplatePromptsAndAbortClosesTheDialogs)
+TEST_P(InsertCodeRoad, ABadTemplatePromptsAndAbortClosesTheDialogs)
 {
     library.execute(
         QStringLiteral("UPDATE CodeBlocks SET code = 'x = <#x#>' WHERE \"id code\" = %1")
@@ -250,8 +260,13 @@ private:
     QString m_name;
 };
 
-class FailedInsertion : public InsertCodeRoad, public testing::WithParamInterface<FailureCase>
+// On SQLite only: one case holds a file's write lock; the others fail in the template or the
+// clipboard, whatever the backend, and the road itself runs on both above.
+class FailedInsertion : public InsertCodeRoadFixture,
+                        public testing::WithParamInterface<FailureCase>
 {
+protected:
+    FailedInsertion() : InsertCodeRoadFixture(Backend::Sqlite) {}
 };
 
 // "&Paste at cursor" sends Ctrl+V only when the clipboard holds this insertion's text: after a
@@ -274,7 +289,7 @@ TEST_P(FailedInsertion, SendsNoKeystrokeAndClosesTheDialogs)
         if (prompt != nullptr) {
             QString text = QStringLiteral("Error in 'fwLt_insertCode' in module ''\r\nErr: ") +
                            QString::fromUtf8(prompt);
-            text.replace(QStringLiteral("<library>"), library.path());
+            text.replace(QStringLiteral("<library>"), library.name());
             expected.push_back({text, 50, kAppTitle});
             fake.messages.answer(c.answer);
         }
@@ -290,7 +305,7 @@ TEST_P(FailedInsertion, SendsNoKeystrokeAndClosesTheDialogs)
         {
             std::optional<WriteLock> lock;
             if (c.lockRow)
-                lock.emplace(library.path());
+                lock.emplace(library.name());
             insertCode();
         }
 
@@ -332,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FailureCase> &param) { return std::string(param.param.name); });
 
 // A clipboard write that failed once and succeeded on Retry: the text is there, so it is pasted.
-TEST_F(InsertCodeRoad, AClipboardWriteThatSucceedsOnRetryIsPasted)
+TEST_P(InsertCodeRoad, AClipboardWriteThatSucceedsOnRetryIsPasted)
 {
     clipboard.failures = 1;
     fake.messages.answer(MsgAnswer::Retry);
@@ -350,7 +365,7 @@ TEST_F(InsertCodeRoad, AClipboardWriteThatSucceedsOnRetryIsPasted)
 }
 
 // The IDE refuses the file: its reason, and the file is removed all the same.
-TEST_F(InsertCodeRoad, TheIdeRefusingTheFileIsReported)
+TEST_P(InsertCodeRoad, TheIdeRefusingTheFileIsReported)
 {
     host.failing = {QStringLiteral("InsertFile")};
     driver.on(kCodeSel, [](QWidget &w) { choose(w, 0); });
@@ -366,7 +381,7 @@ TEST_F(InsertCodeRoad, TheIdeRefusingTheFileIsReported)
 
 // The chosen block is deleted before the parameters dialog loads: its load fails, the Insert
 // Code dialog reports it, Retry opens the parameters dialog again (and fails again).
-TEST_F(InsertCodeRoad, AParametersDialogThatCannotLoadIsReportedByTheList)
+TEST_P(InsertCodeRoad, AParametersDialogThatCannotLoadIsReportedByTheList)
 {
     driver.on(kCodeSel, [this](QWidget &w) {
         library.execute(

@@ -143,7 +143,7 @@ protected:
         for (const CodeBlock &block : starterBlocks())
             library.add(block);
         fake.drives.list = {{QStringLiteral("/"), QString()}};
-        fake.drives.current = QDir::cleanPath(library.folder());
+        fake.drives.current = QDir::cleanPath(library.setting());
     }
 };
 

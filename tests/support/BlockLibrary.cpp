@@ -46,16 +46,9 @@ QString BlockLibrary::path() const
     return DatabaseLocation::databasePath(m_folder);
 }
 
-void BlockLibrary::execute(const QString &sql) const
+std::int32_t addBlock(const QString &name, const CodeBlock &block)
 {
-    const auto db = dao::DBEngine::Workspaces(0).OpenDatabase(path());
-    db->Execute(sql);
-    db->Close();
-}
-
-std::int32_t BlockLibrary::add(const CodeBlock &block) const
-{
-    const auto db = dao::DBEngine::Workspaces(0).OpenDatabase(path());
+    const auto db = dao::DBEngine::Workspaces(0).OpenDatabase(name);
     const auto rows = db->OpenRecordset(CodeBlockSources::wholeTable());
     const std::int32_t id = CodeBlockRows::appendBlock(*rows, block);
     rows->Close();
@@ -63,14 +56,36 @@ std::int32_t BlockLibrary::add(const CodeBlock &block) const
     return id;
 }
 
-Variant BlockLibrary::field(std::int32_t idCode, const QString &name) const
+Variant blockField(const QString &name, std::int32_t idCode, const QString &field)
 {
-    const auto db = dao::DBEngine::Workspaces(0).OpenDatabase(path());
+    const auto db = dao::DBEngine::Workspaces(0).OpenDatabase(name);
     const auto rs = db->OpenRecordset(CodeBlockSources::parameters(idCode));
-    Variant value = rs->Collect(name);
+    Variant value = rs->Collect(field);
     rs->Close();
     db->Close();
     return value;
+}
+
+void executeStatement(const QString &name, const QString &sql)
+{
+    const auto db = dao::DBEngine::Workspaces(0).OpenDatabase(name);
+    db->Execute(sql);
+    db->Close();
+}
+
+void BlockLibrary::execute(const QString &sql) const
+{
+    executeStatement(path(), sql);
+}
+
+std::int32_t BlockLibrary::add(const CodeBlock &block) const
+{
+    return addBlock(path(), block);
+}
+
+Variant BlockLibrary::field(std::int32_t idCode, const QString &name) const
+{
+    return blockField(path(), idCode, name);
 }
 
 } // namespace tw::test

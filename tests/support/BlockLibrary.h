@@ -21,6 +21,13 @@ QString createBlockLibrary(const QString &path, std::span<const CodeBlock> block
 std::vector<CodeBlock> numberedBlocks(int from, int to,
                                       const QString &name = QStringLiteral("Block"));
 
+// Through the engine, on the library the engine opens by `name` (a file's path or a URI): adds
+// the block and gives its key; the field of the row `idCode` as the library holds it now, read on
+// a connection of its own; a statement in the system's SQL.
+std::int32_t addBlock(const QString &name, const CodeBlock &block);
+Variant blockField(const QString &name, std::int32_t idCode, const QString &field);
+void executeStatement(const QString &name, const QString &sql);
+
 // A code block library in `folder` (with its trailing separator) that holds only the blocks a
 // test adds.
 class BlockLibrary

@@ -40,7 +40,7 @@ class FillRoad : public InsertCodeFixture
 protected:
     CodeBlock row(std::int32_t id) const
     {
-        const auto db = dao::DBEngine::Workspaces(0).OpenDatabase(library.path());
+        const auto db = dao::DBEngine::Workspaces(0).OpenDatabase(library.name());
         for (CodeBlock block : CodeBlockRows::readAllBlocks(*db)) {
             if (block.id == id) {
                 db->Close();
@@ -85,8 +85,8 @@ TEST_F(FillRoad, TheCommandLineAndTheDialogMakeTheSameTextAndRow)
         insertCode();
         ASSERT_EQ(driver.pending(), 0u);
 
-        QStringList arguments{QStringLiteral("--library"), library.folder(), QStringLiteral("fill"),
-                              QString::number(viaCommand)};
+        QStringList arguments{QStringLiteral("--library"), library.setting(),
+                              QStringLiteral("fill"), QString::number(viaCommand)};
         for (int i = 0; i < 8; ++i) {
             if (c.typed[std::size_t(i)])
                 arguments << QStringLiteral("--set")

@@ -14,22 +14,26 @@ namespace tw::snip {
 
 QString libraryPath(const std::optional<QString> &folder)
 {
-    if (folder)
+    if (folder) {
+        if (DatabaseLocation::isServer(*folder))
+            return *folder;
         return DatabaseLocation::databasePath(QDir(*folder).absolutePath() + u'/');
+    }
     const QString configured =
         SettingsStore::read(DatabaseLocation::application(), DatabaseLocation::section(),
                             DatabaseLocation::readKey(), QString());
     if (configured.isEmpty())
         throw PlatformError(Err::InvalidCall,
                             QStringLiteral("no code block library is set in %1: choose one in the "
-                                           "add-in's Options or give --library FOLDER")
+                                           "add-in's Options or give --library FOLDER|URI")
                                 .arg(SettingsStore::filePath(DatabaseLocation::application())));
     return DatabaseLocation::databasePath(configured);
 }
 
 SnipLibrary::SnipLibrary(const QString &path) : m_path(path)
 {
-    if (!QFileInfo::exists(path))
+    // A server's database is found by connecting; the engine's error then names the server.
+    if (!DatabaseLocation::isServer(path) && !QFileInfo::exists(path))
         throw PlatformError(Err::FileNotFound,
                             QStringLiteral("there is no code block library %1").arg(path));
     m_database = dao::DBEngine().Workspaces(0).OpenDatabase(path);

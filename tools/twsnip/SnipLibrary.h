@@ -15,8 +15,9 @@ class Database;
 
 namespace tw::snip {
 
-// The code block library a command works on: the file in `folder` when one is given, else the
-// one the add-in's settings name. Raises a PlatformError whose description says which.
+// The code block library a command works on: the file in `folder` (or the database a PostgreSQL
+// URI names) when one is given, else the one the add-in's settings name. Raises a PlatformError
+// whose description says which.
 QString libraryPath(const std::optional<QString> &folder);
 
 // A library opened for a command.

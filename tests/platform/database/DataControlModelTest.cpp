@@ -1,10 +1,10 @@
 #include "platform/database/DataControlModel.h"
-#include "BackendLibrary.h"
-#include "SqliteFile.h"
 #include "platform/database/BoundField.h"
 #include "platform/database/DBEngine.h"
 #include "platform/database/Recordset.h"
+#include "support/BackendLibrary.h"
 #include "support/ErrorMatchers.h"
+#include "support/SqliteFile.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

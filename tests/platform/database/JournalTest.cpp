@@ -1,4 +1,3 @@
-#include "SqliteFile.h"
 #include "data/CodeBlockRows.h"
 #include "data/CodeBlockSources.h"
 #include "data/CodeBlocksTable.h"
@@ -9,6 +8,7 @@
 #include "platform/database/Transaction.h"
 #include "support/DatabaseFixtures.h"
 #include "support/ErrorMatchers.h"
+#include "support/SqliteFile.h"
 #include "support/TestEnvironment.h"
 #include "support/Unprivileged.h"
 

@@ -1,6 +1,6 @@
-#include "BackendLibrary.h"
 #include "platform/database/DBEngine.h"
 #include "platform/database/Recordset.h"
+#include "support/BackendLibrary.h"
 #include "support/ErrorMatchers.h"
 #include "support/PrivatePostgres.h"
 #include "support/QStringPrinter.h"

@@ -1,6 +1,6 @@
 #include "platform/database/Recordset.h"
-#include "BackendLibrary.h"
 #include "platform/database/DBEngine.h"
+#include "support/BackendLibrary.h"
 #include "support/ErrorMatchers.h"
 #include "support/TestEnvironment.h"
 

@@ -1,4 +1,4 @@
-#include "BackendLibrary.h"
+#include "support/BackendLibrary.h"
 #include "OwnCluster.h"
 #include "data/TeamSchema.h"
 #include "platform/database/DBEngine.h"

@@ -1,8 +1,8 @@
 #include "platform/database/Transaction.h"
-#include "BackendLibrary.h"
 #include "data/CodeBlockRows.h"
 #include "platform/database/DBEngine.h"
 #include "platform/database/Recordset.h"
+#include "support/BackendLibrary.h"
 #include "support/ErrorMatchers.h"
 #include "support/TestEnvironment.h"
 

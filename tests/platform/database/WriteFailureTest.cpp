@@ -1,8 +1,8 @@
-#include "SqliteFile.h"
 #include "platform/database/DBEngine.h"
 #include "platform/database/Recordset.h"
 #include "support/ErrorMatchers.h"
 #include "support/QStringPrinter.h"
+#include "support/SqliteFile.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>

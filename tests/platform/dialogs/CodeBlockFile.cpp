@@ -26,12 +26,17 @@ void addBlocks(std::vector<CodeBlock> &blocks, int count, const QString &name, s
 
 } // namespace
 
+std::vector<CodeBlock> blocks(int rows, int hidden)
+{
+    std::vector<CodeBlock> made;
+    addBlocks(made, rows, QStringLiteral("Block"), 1);
+    addBlocks(made, hidden, QStringLiteral("Hidden"), 2);
+    return made;
+}
+
 QString create(const QString &folder, int rows, int hidden)
 {
-    std::vector<CodeBlock> blocks;
-    addBlocks(blocks, rows, QStringLiteral("Block"), 1);
-    addBlocks(blocks, hidden, QStringLiteral("Hidden"), 2);
-    return createBlockLibrary(DatabaseLocation::databasePath(folder), blocks);
+    return createBlockLibrary(DatabaseLocation::databasePath(folder), blocks(rows, hidden));
 }
 
 QStringList descriptions(const QString &path)

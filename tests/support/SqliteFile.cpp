@@ -1,4 +1,4 @@
-#include "SqliteFile.h"
+#include "support/SqliteFile.h"
 
 #include "support/BlockLibrary.h"
 

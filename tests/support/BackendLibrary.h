@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/CodeBlock.h"
+#include "platform/runtime/Variant.h"
 #include "support/PrivatePostgres.h"
 
 #include <QString>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <span>
@@ -49,6 +51,9 @@ public:
     const PostgresTestDatabase &postgres() const { return *m_postgres; }
     // What the engine opens: the file's path or the database's URI.
     const QString &name() const noexcept { return m_name; }
+    // What the library setting holds for it: the file's folder with its trailing separator, or
+    // the database's URI.
+    QString setting() const;
     // Another database of the same backend, new and empty (a file named `fileName` beside the
     // library, or another database on the cluster): for a test that needs two.
     QString emptyDatabase(const QString &fileName);
@@ -60,6 +65,11 @@ public:
     // each written through the system's own mapping (CodeBlockRows); keys count from 1.
     void createBlocks(std::span<const CodeBlock> blocks = {});
     void run(const QStringList &statements) const;
+    // Through the engine, as the system reaches the library (see BlockLibrary): adds a block
+    // and gives its key, reads a field of a row, runs a statement in the system's SQL.
+    std::int32_t add(const CodeBlock &block) const;
+    Variant field(std::int32_t idCode, const QString &name) const;
+    void execute(const QString &sql) const;
     // The first column of every row of a query.
     QVariantList column(const QString &sql) const;
     QVariant scalar(const QString &sql) const;

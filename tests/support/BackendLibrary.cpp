@@ -1,11 +1,11 @@
-#include "BackendLibrary.h"
+#include "support/BackendLibrary.h"
 
-#include "SqliteFile.h"
 #include "data/CodeBlockRows.h"
 #include "data/CodeBlocksTable.h"
 #include "platform/database/DBEngine.h"
 #include "platform/database/Database.h"
 #include "support/BlockLibrary.h"
+#include "support/SqliteFile.h"
 #include "support/TestEnvironment.h"
 
 #include <QSqlDatabase>
@@ -50,11 +50,7 @@ void BackendLibrary::createCodeBlocks(int rows)
         SqliteFile::createCodeBlocks(m_name, rows);
         return;
     }
-    const auto db = dao::DBEngine::Workspaces(0).OpenDatabase(m_name);
-    CodeBlocksTable::create(*db);
-    const std::vector<CodeBlock> blocks = numberedBlocks(1, rows);
-    CodeBlockRows::appendBlocks(*db, blocks);
-    db->Close();
+    createBlocks(numberedBlocks(1, rows));
 }
 
 void BackendLibrary::createBlocks(std::span<const CodeBlock> blocks)
@@ -67,6 +63,26 @@ void BackendLibrary::createBlocks(std::span<const CodeBlock> blocks)
     CodeBlocksTable::create(*db);
     CodeBlockRows::appendBlocks(*db, blocks);
     db->Close();
+}
+
+QString BackendLibrary::setting() const
+{
+    return m_backend == Backend::Sqlite ? m_root + QLatin1Char('/') : m_name;
+}
+
+std::int32_t BackendLibrary::add(const CodeBlock &block) const
+{
+    return addBlock(m_name, block);
+}
+
+Variant BackendLibrary::field(std::int32_t idCode, const QString &name) const
+{
+    return blockField(m_name, idCode, name);
+}
+
+void BackendLibrary::execute(const QString &sql) const
+{
+    executeStatement(m_name, sql);
 }
 
 void BackendLibrary::run(const QStringList &statements) const
