@@ -216,7 +216,7 @@ std::vector<OptionCase> automationCases()
 std::vector<OptionCase> snipCases()
 {
     const Program &p = kSnip;
-    auto cases = standardCases(p, QStringLiteral("Usage: twsnip [--library FOLDER] COMMAND "
+    auto cases = standardCases(p, QStringLiteral("Usage: twsnip [--library FOLDER|URI] COMMAND "
                                                  "[ARGUMENTS]"));
     cases.push_back({"unknown long option",
                      p,

@@ -218,7 +218,7 @@ TEST(TwsnipUsage, AnswersHelpAndVersion)
 {
     const Outcome help = run({"help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: twsnip [--library FOLDER] COMMAND")));
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: twsnip [--library FOLDER|URI] COMMAND")));
     EXPECT_EQ(run({"--help"}).out, help.out);
     EXPECT_TRUE(run({"help", "show"}).out.startsWith(QStringLiteral("Usage: twsnip show BLOCK")));
     for (const char *command : {"list", "show", "fill", "import", "export", "check", "copy"}) {

@@ -140,10 +140,12 @@ const Command kCommands[] = {
 };
 
 const QString kGeneralHelp = QStringLiteral(
-    "Usage: twsnip [--library FOLDER] COMMAND [ARGUMENTS]\n"
+    "Usage: twsnip [--library FOLDER|URI] COMMAND [ARGUMENTS]\n"
     "       twsnip --version\n\n"
     "Works on the code block library of Tarrowind Snipvault: the one the add-in's settings name\n"
-    "(its Options dialog), or the one in FOLDER.\n\nCommands:\n");
+    "(its Options dialog), or the one in FOLDER, or a team library on a PostgreSQL server named\n"
+    "by its URI (postgresql://[user@]host[:port]/dbname, postgresql://?service=NAME).\n\n"
+    "Commands:\n");
 
 QString generalHelp()
 {
