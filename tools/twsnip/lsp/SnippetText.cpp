@@ -79,18 +79,6 @@ bool hasNul(const QString &code, const BlockFilling::Values &values)
 
 } // namespace
 
-QString snippetEscaped(QStringView text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == u'$' || c == u'}' || c == u'\\')
-            out += u'\\';
-        out += c;
-    }
-    return out;
-}
-
 QString insertionText(const QString &code, const BlockFilling::Values &values,
                       const InsertionStyle &style)
 {

@@ -24,7 +24,4 @@ struct InsertionStyle
 QString insertionText(const QString &code, const BlockFilling::Values &values,
                       const InsertionStyle &style);
 
-// `text` with `$`, `}` and `\` escaped for the snippet syntax.
-QString snippetEscaped(QStringView text);
-
 } // namespace tw::snip::lsp
