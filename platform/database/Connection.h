@@ -81,6 +81,10 @@ public:
     virtual QString insertSql(const QString &table, const QStringList &names,
                               const QString &key) const = 0;
     virtual qint64 insertedKey(QSqlQuery &insert) const = 0;
+    // Moves the counter of `table`'s key `key` past `given`, a key that rows were added with,
+    // never back (another user may have moved it further). A backend whose counter follows the
+    // largest key by itself does nothing.
+    virtual void moveCounterPast(const QString &table, const QString &key, qint64 given) const = 0;
     // A condition that `quotedField` holds the value bound to one `?`, Null matching Null.
     virtual QString sameValue(const QString &quotedField) const = 0;
     // A value about to be stored in the field `field` of kind `kind`, as this backend binds it;

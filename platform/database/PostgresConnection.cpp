@@ -341,6 +341,20 @@ qint64 PostgresConnection::insertedKey(QSqlQuery &insert) const
     return insert.value(0).toLongLong();
 }
 
+void PostgresConnection::moveCounterPast(const QString &table, const QString &key,
+                                         qint64 given) const
+{
+    QSqlQuery query = prepare(
+        QStringLiteral("SELECT setval(counter, greatest(?, coalesce(pg_sequence_last_value("
+                       "counter), 0))) FROM (SELECT CAST(pg_get_serial_sequence(?, ?) AS "
+                       "regclass) AS counter) AS named"));
+    query.addBindValue(given);
+    query.addBindValue(quotedName(PostgresDialect::serverName(table)));
+    query.addBindValue(PostgresDialect::serverName(key));
+    write(query);
+    query.finish();
+}
+
 QVariant PostgresConnection::bindable(const QVariant &stored, ColumnKind kind,
                                       const QString &field) const
 {

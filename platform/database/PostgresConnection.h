@@ -57,6 +57,9 @@ public:
     QString insertSql(const QString &table, const QStringList &names,
                       const QString &key) const override;
     qint64 insertedKey(QSqlQuery &insert) const override;
+    // The sequence behind an identity or serial key (none behind a team library's view, whose
+    // triggers move the counter themselves).
+    void moveCounterPast(const QString &table, const QString &key, qint64 given) const override;
     QString sameValue(const QString &quotedField) const override
     {
         return quotedField + QLatin1String(" IS NOT DISTINCT FROM ?");

@@ -3,8 +3,6 @@
 #include "platform/database/Connection.h"
 #include "platform/database/DaoErrors.h"
 #include "platform/database/DataAction.h"
-#include "platform/database/PostgresDialect.h"
-#include "platform/database/PostgresUri.h"
 #include "platform/database/RecordsetObserver.h"
 
 #include <QSqlQuery>
@@ -311,28 +309,16 @@ void Recordset::insertRow()
         m_givenKeyAbove = std::max(m_givenKeyAbove, key);
 }
 
-// SQLite's counter follows the largest key in the table by itself; a PostgreSQL identity column
-// does not, and would hand out a key given here. Done once for a run of rows given keys, not
-// per row, and never moving the counter back (another user may have moved it further).
+// Done once for a run of rows given keys, not per row.
 void Recordset::moveCounterPastGivenKeys()
 {
     if (m_givenKeyAbove <= 0)
         return;
     const qint64 key = m_givenKeyAbove;
     m_givenKeyAbove = 0;
-    if (!PostgresUri::isUri(m_connection->name()))
-        return;
     RowStore &rows = store();
-    QSqlQuery query = m_connection->prepare(
-        QStringLiteral("SELECT setval(counter, greatest(?, coalesce(pg_sequence_last_value("
-                       "counter), 0))) FROM (SELECT CAST(pg_get_serial_sequence(?, ?) AS "
-                       "regclass) AS counter) AS named"));
-    query.addBindValue(key);
-    query.addBindValue(quotedName(PostgresDialect::serverName(rows.table())));
-    query.addBindValue(
-        PostgresDialect::serverName(rows.fields()[std::size_t(rows.keyField())].name));
-    m_connection->write(query);
-    query.finish();
+    m_connection->moveCounterPast(rows.table(), rows.fields()[std::size_t(rows.keyField())].name,
+                                  key);
 }
 
 void Recordset::rereadCurrent()

@@ -73,6 +73,8 @@ public:
     QString insertSql(const QString &table, const QStringList &names,
                       const QString &key) const override;
     qint64 insertedKey(QSqlQuery &insert) const override;
+    // AUTOINCREMENT follows the largest key in the table by itself.
+    void moveCounterPast(const QString &, const QString &, qint64) const override {}
     QString sameValue(const QString &quotedField) const override
     {
         return quotedField + QLatin1String(" IS ?");
