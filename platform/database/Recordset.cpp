@@ -137,8 +137,22 @@ void Recordset::setCollect(const QString &name, const Variant &value)
     // Only a row being added takes a key: a saved row keeps the one it has.
     if (field == store().keyField() && m_editMode != EditMode::Add)
         throw keyNotUpdatable(info.name);
-    QVariant stored =
-        m_connection->bindable(storedValue(value, info.kind, info.name), info.kind, info.name);
+    QVariant stored = storedValue(value, info.kind, info.name);
+    try {
+        stored = m_connection->bindable(stored, info.kind, info.name);
+    } catch (const PlatformError &error) {
+        // A text the database cannot hold: the field alone leaves the user to guess which row.
+        if (error.number() != DbErr::ConversionError || m_editMode == EditMode::Add ||
+            !hasCurrentRow())
+            throw;
+        const RowStore &rows = store();
+        throw PlatformError(error.number(),
+                            QStringLiteral("%1 It is the row whose '%2' is %3 in '%4'.")
+                                .arg(error.description(),
+                                     rows.fields()[std::size_t(rows.keyField())].name)
+                                .arg(rows.key(m_position))
+                                .arg(rows.table()));
+    }
     if (m_editMode == EditMode::None)
         Edit();
     if (m_editMode == EditMode::InProgress && !m_asRead[std::size_t(field)]) {

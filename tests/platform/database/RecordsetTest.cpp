@@ -266,7 +266,7 @@ TEST_P(RecordsetTest, ARowDeletedByAnotherConnectionIsReportedAsDeleted)
 }
 
 // SQLite keeps U+0000 inside a text; PostgreSQL cannot store it, and the save is refused naming
-// the field rather than cutting or changing the text.
+// the field and the row rather than cutting or changing the text.
 TEST_P(RecordsetTest, ATextWithANulCharacterIsKeptOrRefusedNamingTheField)
 {
     const QString text = QString::fromUtf16(u"nul\0inside\0", 11);
@@ -288,7 +288,8 @@ TEST_P(RecordsetTest, ATextWithANulCharacterIsKeptOrRefusedNamingTheField)
     EXPECT_EQ(error->number(), 3421);
     EXPECT_EQ(error->description(),
               QStringLiteral("The text for field 'code' holds the character U+0000, which a "
-                             "PostgreSQL database cannot store; nothing was saved."));
+                             "PostgreSQL database cannot store; nothing was saved. It is the row "
+                             "whose 'id code' is 1 in 'codeblocks'."));
     EXPECT_EQ(rs->EditMode(), 0);
     EXPECT_EQ(stored(QStringLiteral("SELECT code FROM CodeBlocks WHERE \"id code\" = 1")),
               QVariant(QStringLiteral("code <#1#> 1")));
