@@ -214,4 +214,20 @@ std::vector<CodeBlockEntry> listEntries(dao::Database &database)
     return entries;
 }
 
+void forEachListedText(dao::Database &database, const std::function<void(ListedText &&text)> &visit)
+{
+    const std::shared_ptr<dao::Recordset> rows =
+        database.OpenRecordset(CodeBlockSources::insertCodeList());
+    if (rows->RecordCount() > 0) {
+        rows->MoveFirst();
+        while (!rows->Eof()) {
+            visit({rows->Collect(CodeBlocksTable::idCode()).toLong(),
+                   textOf(rows->Collect(CodeBlocksTable::description())),
+                   textOf(rows->Collect(CodeBlocksTable::code()))});
+            rows->MoveNext();
+        }
+    }
+    rows->Close();
+}
+
 } // namespace tw::CodeBlockRows

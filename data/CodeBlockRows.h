@@ -100,6 +100,19 @@ std::vector<CodeBlock> readAllBlocks(dao::Database &database);
 // gives them, the description as text (Null shows "") and the key.
 std::vector<CodeBlockEntry> listEntries(dao::Database &database);
 
+// What a search of the Insert Code list reads of a block: its key, description and template.
+struct ListedText
+{
+    std::int32_t id = 0;
+    CodeBlock::Text description;
+    CodeBlock::Text code;
+};
+
+// Hands each row of the list query to `visit` in its order, with the three fields a search
+// needs and no others read: a search of a large library reads a fraction of what whole blocks
+// would take, and memory does not grow with the table.
+void forEachListedText(dao::Database &database, const std::function<void(ListedText &&text)> &visit);
+
 } // namespace CodeBlockRows
 
 } // namespace tw

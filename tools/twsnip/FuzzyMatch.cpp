@@ -34,7 +34,8 @@ char16_t fold(char16_t c)
     return char16_t(QChar::toCaseFolded(char32_t(c)));
 }
 
-bool isWordCharacter(char16_t c)
+// Letters, digits and the underscore: an identifier's characters in Visual Basic.
+inline bool wordCharacter(char16_t c)
 {
     if (c < 0x80)
         return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
@@ -42,11 +43,20 @@ bool isWordCharacter(char16_t c)
     return QChar::isLetterOrNumber(char32_t(c));
 }
 
+} // namespace
+
+bool BlockSearch::isWordCharacter(char16_t c)
+{
+    return wordCharacter(c);
+}
+
+namespace {
+
 // Whether a word starts at `at`: after a character that is no part of a word, or where a
 // lower-case letter is followed by a capital ("OnError").
 bool startsWord(QStringView field, qsizetype at)
 {
-    if (at == 0 || !isWordCharacter(field[at - 1].unicode()))
+    if (at == 0 || !wordCharacter(field[at - 1].unicode()))
         return true;
     return field[at - 1].isLower() && field[at].isUpper();
 }
@@ -55,19 +65,12 @@ bool startsWord(QStringView field, qsizetype at)
 // before a capital that follows a lower-case letter.
 bool endsWord(QStringView field, qsizetype at)
 {
-    return at == field.size() || !isWordCharacter(field[at].unicode()) ||
+    return at == field.size() || !wordCharacter(field[at].unicode()) ||
            (field[at - 1].isLower() && field[at].isUpper());
 }
 
-// A letter of a word, folded, and its ASCII capital (or the folded letter again): most text is
-// ASCII, which is then compared without folding it.
-struct Letter
-{
-    char16_t folded;
-    char16_t capital;
-};
-
-using Word = std::vector<Letter>;
+using Letter = BlockSearch::Letter;
+using Word = BlockSearch::Word;
 
 bool matches(char16_t c, Letter letter)
 {
@@ -154,7 +157,7 @@ bool insideOneWord(QStringView code, const Word &word)
 {
     std::size_t next = 0;
     for (const QChar c : code) {
-        if (!isWordCharacter(c.unicode())) {
+        if (!wordCharacter(c.unicode())) {
             next = 0;
             continue;
         }
@@ -183,9 +186,9 @@ const std::vector<Statements> &statementWords()
     return table;
 }
 
-// Whether a line of `code` starts with the statement `keyword` (after its indent of blanks or
-// "@"): "For" opens a loop there, while "Open f For Input" is no loop.
-bool startsStatement(QStringView code, std::u16string_view keyword)
+} // namespace
+
+bool BlockSearch::startsStatement(QStringView code, std::u16string_view keyword)
 {
     for (const QStringView line : code.tokenize(u'\n')) {
         qsizetype at = 0;
@@ -197,11 +200,13 @@ bool startsStatement(QStringView code, std::u16string_view keyword)
         bool same = true;
         for (qsizetype i = 0; i < size && same; ++i)
             same = fold(line[at + i].unicode()) == keyword[std::size_t(i)];
-        if (same && (at + size == line.size() || !isWordCharacter(line[at + size].unicode())))
+        if (same && (at + size == line.size() || !wordCharacter(line[at + size].unicode())))
             return true;
     }
     return false;
 }
+
+namespace {
 
 // The statements a searched word names.
 std::vector<std::u16string_view> keywordsFor(const Word &word)
@@ -236,7 +241,7 @@ int codeScore(QStringView code, const Word &word, const std::vector<std::u16stri
             best = kCodeScattered;
     }
     for (const std::u16string_view keyword : keywords) {
-        if (startsStatement(code, keyword))
+        if (BlockSearch::startsStatement(code, keyword))
             return std::max(best, kStatement);
     }
     return best;
@@ -290,45 +295,108 @@ QStringView viewOf(const CodeBlock::Text &text)
 
 } // namespace
 
-std::vector<RankedBlock> rankBlocks(std::span<const CodeBlock> blocks, const QString &words)
+BlockSearch::BlockSearch(const QString &words) : m_words(wordsOf(words))
 {
-    const std::vector<Word> wanted = wordsOf(words);
-    std::u16string phrase;
-    for (const Word &word : wanted) {
-        if (!phrase.empty())
-            phrase += u' ';
+    for (const Word &word : m_words) {
+        if (!m_phrase.empty())
+            m_phrase += u' ';
         for (const Letter letter : word)
-            phrase += letter.folded;
+            m_phrase += letter.folded;
+        m_keywords.push_back(keywordsFor(word));
     }
+}
 
-    std::vector<std::vector<std::u16string_view>> keywords;
-    for (const Word &word : wanted)
-        keywords.push_back(keywordsFor(word));
+int BlockSearch::descriptionScore(std::size_t word, QStringView description) const
+{
+    return kDescriptionWeight * tw::snip::descriptionScore(description, m_words[word]);
+}
 
-    std::vector<RankedBlock> ranked;
-    for (const CodeBlock &block : blocks) {
-        const QStringView description = viewOf(block.description);
-        const QStringView code = viewOf(block.code);
-        int total = 0;
-        bool all = true;
-        for (std::size_t w = 0; w < wanted.size(); ++w) {
-            const Word &word = wanted[w];
-            const int score = std::max(kDescriptionWeight * descriptionScore(description, word),
-                                       codeScore(code, word, keywords[w]));
-            if (score == 0) {
-                all = false;
-                break;
+int BlockSearch::codeScore(std::size_t word, QStringView code) const
+{
+    return tw::snip::codeScore(code, m_words[word], m_keywords[word]);
+}
+
+bool BlockSearch::fitsInWords(std::size_t word) const
+{
+    return std::all_of(m_words[word].begin(), m_words[word].end(),
+                       [](Letter letter) { return BlockSearch::isWordCharacter(letter.folded); });
+}
+
+int BlockSearch::tokenScore(std::size_t word, QStringView token) const
+{
+    const Word &wanted = m_words[word];
+    if (!isSubsequence(token, wanted))
+        return 0;
+    const int contiguous = contiguousScore(token, wanted);
+    if (contiguous >= kPrefix)
+        return contiguous;
+    if (contiguous > 0)
+        return kCodeInside;
+    return insideOneWord(token, wanted) ? kCodeScattered : 0;
+}
+
+std::span<const std::u16string_view> BlockSearch::statementKeywords()
+{
+    static const std::vector<std::u16string_view> keywords = [] {
+        std::vector<std::u16string_view> all;
+        for (const Statements &statements : statementWords()) {
+            for (const std::u16string_view keyword : statements.keywords) {
+                if (std::find(all.begin(), all.end(), keyword) == all.end())
+                    all.push_back(keyword);
             }
-            total += score;
         }
-        if (!all)
-            continue;
-        if (!wanted.empty() && isPhrase(description, phrase))
-            total += kWholeDescription;
-        ranked.push_back({block.id, total});
+        return all;
+    }();
+    return keywords;
+}
+
+std::span<const std::u16string_view> BlockSearch::keywords(std::size_t word) const
+{
+    return m_keywords[word];
+}
+
+int BlockSearch::statementScore()
+{
+    return kStatement;
+}
+
+bool BlockSearch::foldsIntoWord(char16_t c)
+{
+    return c >= 0x80 && !wordCharacter(c) && BlockSearch::isWordCharacter(fold(c));
+}
+
+int BlockSearch::phraseScore(QStringView description) const
+{
+    return !m_words.empty() && isPhrase(description, m_phrase) ? kWholeDescription : 0;
+}
+
+std::optional<int> BlockSearch::score(QStringView description, QStringView code) const
+{
+    int total = 0;
+    for (std::size_t w = 0; w < m_words.size(); ++w) {
+        const int score = std::max(descriptionScore(w, description), codeScore(w, code));
+        if (score == 0)
+            return std::nullopt;
+        total += score;
     }
+    return total + phraseScore(description);
+}
+
+void sortRanked(std::vector<RankedBlock> &ranked)
+{
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const RankedBlock &a, const RankedBlock &b) { return a.score > b.score; });
+}
+
+std::vector<RankedBlock> rankBlocks(std::span<const CodeBlock> blocks, const QString &words)
+{
+    const BlockSearch search(words);
+    std::vector<RankedBlock> ranked;
+    for (const CodeBlock &block : blocks) {
+        if (const std::optional<int> score = search.score(viewOf(block.description), viewOf(block.code)))
+            ranked.push_back({block.id, *score});
+    }
+    sortRanked(ranked);
     return ranked;
 }
 

@@ -1,5 +1,6 @@
 // twsnip list: the Insert Code list, or the blocks of it that a search finds, best first.
 #include "tools/twsnip/Commands.h"
+#include "data/CodeBlockRows.h"
 #include "tools/twsnip/FuzzyMatch.h"
 #include "tools/twsnip/SnipLibrary.h"
 
@@ -7,7 +8,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <unordered_map>
 
 namespace tw::snip {
 
@@ -52,29 +52,30 @@ Outcome listCommand(const Invocation &run)
         return {2, {}, QStringLiteral("twsnip: --search needs words\nSee 'twsnip help'.\n")};
     const bool json = run.line.has(QStringLiteral("--json"));
     return withLibrary(run, [&](SnipLibrary &library) {
-        const std::vector<CodeBlockEntry> entries = library.listed();
         std::vector<Listed> listed;
         if (!search) {
+            const std::vector<CodeBlockEntry> entries = library.listed();
             listed.reserve(entries.size());
             for (const CodeBlockEntry &entry : entries)
                 listed.push_back({entry, std::nullopt});
             return print(listed, json);
         }
-        // The list's blocks in its order, with their code for the search.
-        std::unordered_map<std::int32_t, CodeBlock> byId;
-        for (CodeBlock &block : library.allBlocks())
-            byId.emplace(block.id, std::move(block));
-        std::vector<CodeBlock> blocks;
-        std::unordered_map<std::int32_t, const CodeBlockEntry *> entryOf;
-        for (const CodeBlockEntry &entry : entries) {
-            const auto it = byId.find(entry.id);
-            if (it == byId.end())
-                continue;
-            blocks.push_back(it->second);
-            entryOf.emplace(entry.id, &entry);
-        }
-        for (const RankedBlock &ranked : rankBlocks(blocks, *search))
-            listed.push_back({*entryOf.at(ranked.id), ranked.score});
+        // Each block of the list scored as it is read: only the ones found are kept.
+        const BlockSearch blockSearch(*search);
+        std::vector<RankedBlock> ranked;
+        std::vector<CodeBlockEntry> found;
+        CodeBlockRows::forEachListedText(library.database(), [&](CodeBlockRows::ListedText &&text) {
+            const QStringView description = text.description ? QStringView(*text.description) : QStringView();
+            const QStringView code = text.code ? QStringView(*text.code) : QStringView();
+            if (const std::optional<int> score = blockSearch.score(description, code)) {
+                ranked.push_back({std::int32_t(found.size()), *score}); // by its place in found
+                found.push_back({text.description.value_or(QString()), text.id});
+            }
+        });
+        sortRanked(ranked);
+        listed.reserve(ranked.size());
+        for (const RankedBlock &rank : ranked)
+            listed.push_back({std::move(found[std::size_t(rank.id)]), rank.score});
         if (listed.empty()) {
             // A script tells "nothing found" from a list by the status; --json still prints [].
             return failed(QStringLiteral("no code block of the list in %1 matches '%2'")
