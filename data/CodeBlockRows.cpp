@@ -189,6 +189,13 @@ std::vector<CodeBlock> readBlocks(dao::Database &database, const QString &source
     return blocks;
 }
 
+std::vector<CodeBlock> readBlocks(dao::Database &database, std::span<const std::int32_t> ids)
+{
+    if (ids.empty())
+        return {};
+    return readBlocks(database, CodeBlockSources::keys(ids));
+}
+
 std::vector<CodeBlock> readAllBlocks(dao::Database &database)
 {
     return readBlocks(database, CodeBlockSources::wholeTable());

@@ -93,6 +93,9 @@ void forEachBlock(dao::Database &database, const QString &source,
 
 // Every row of the record source `source`, in its order.
 std::vector<CodeBlock> readBlocks(dao::Database &database, const QString &source);
+// The rows of the keys `ids`, listed or not, in no particular order; a key the library does not
+// hold is left out.
+std::vector<CodeBlock> readBlocks(dao::Database &database, std::span<const std::int32_t> ids);
 // Every row of the table, listed or not, in key order.
 std::vector<CodeBlock> readAllBlocks(dao::Database &database);
 

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <QStringList>
+
 #include <cstdint>
+#include <span>
 
 namespace tw {
 
@@ -36,6 +39,17 @@ inline QString parameters(std::int32_t idCode)
 inline QString wholeTable()
 {
     return QStringLiteral("select * from [codeblocks] order by [id code]");
+}
+
+// The rows of the keys `ids` (one at least): for a tool that shows a few blocks of a large library
+// without reading the rest; no dialog runs it.
+inline QString keys(std::span<const std::int32_t> ids)
+{
+    QStringList list;
+    list.reserve(qsizetype(ids.size()));
+    for (const std::int32_t id : ids)
+        list << QString::number(id);
+    return QStringLiteral("select * from [codeblocks] where [id code] in (%1)").arg(list.join(u','));
 }
 
 } // namespace CodeBlockSources

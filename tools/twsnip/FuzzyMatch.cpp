@@ -37,20 +37,8 @@ char16_t fold(char16_t c)
 // Letters, digits and the underscore: an identifier's characters in Visual Basic.
 inline bool wordCharacter(char16_t c)
 {
-    if (c < 0x80)
-        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-               c == u'_';
-    return QChar::isLetterOrNumber(char32_t(c));
+    return BlockSearch::isWordCharacter(c);
 }
-
-} // namespace
-
-bool BlockSearch::isWordCharacter(char16_t c)
-{
-    return wordCharacter(c);
-}
-
-namespace {
 
 // Whether a word starts at `at`: after a character that is no part of a word, or where a
 // lower-case letter is followed by a capital ("OnError").
@@ -186,25 +174,46 @@ const std::vector<Statements> &statementWords()
     return table;
 }
 
+// Whether `line` starts with the statement `keyword` after its indent of blanks or "@".
+bool lineStartsStatement(QStringView line, std::u16string_view keyword)
+{
+    qsizetype at = 0;
+    while (at < line.size() && (line[at] == u' ' || line[at] == u'\t' || line[at] == u'@'))
+        ++at;
+    const auto size = qsizetype(keyword.size());
+    if (line.size() - at < size)
+        return false;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (fold(line[at + i].unicode()) != keyword[std::size_t(i)])
+            return false;
+    }
+    return at + size == line.size() || !wordCharacter(line[at + size].unicode());
+}
+
 } // namespace
 
 bool BlockSearch::startsStatement(QStringView code, std::u16string_view keyword)
 {
     for (const QStringView line : code.tokenize(u'\n')) {
-        qsizetype at = 0;
-        while (at < line.size() && (line[at] == u' ' || line[at] == u'\t' || line[at] == u'@'))
-            ++at;
-        const auto size = qsizetype(keyword.size());
-        if (line.size() - at < size)
-            continue;
-        bool same = true;
-        for (qsizetype i = 0; i < size && same; ++i)
-            same = fold(line[at + i].unicode()) == keyword[std::size_t(i)];
-        if (same && (at + size == line.size() || !wordCharacter(line[at + size].unicode())))
+        if (lineStartsStatement(line, keyword))
             return true;
     }
     return false;
 }
+
+std::uint32_t BlockSearch::statementsStarted(QStringView code)
+{
+    const std::span<const std::u16string_view> keywords = statementKeywords();
+    std::uint32_t started = 0;
+    for (const QStringView line : code.tokenize(u'\n')) {
+        for (std::size_t k = 0; k < keywords.size(); ++k) {
+            if (lineStartsStatement(line, keywords[k]))
+                started |= 1u << k;
+        }
+    }
+    return started;
+}
+
 
 namespace {
 

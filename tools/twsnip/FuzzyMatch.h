@@ -68,7 +68,15 @@ public:
     // Whether a line of `code` starts with the statement `keyword` (after its indent of blanks
     // or "@"): "For" opens a loop there, while "Open f For Input" is no loop.
     static bool startsStatement(QStringView code, std::u16string_view keyword);
-    static bool isWordCharacter(char16_t c);
+    // The statements of statementKeywords() that the code starts: bit k for keyword k.
+    static std::uint32_t statementsStarted(QStringView code);
+    static bool isWordCharacter(char16_t c)
+    {
+        if (c < 0x80)
+            return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                   c == u'_';
+        return QChar::isLetterOrNumber(char32_t(c));
+    }
     // A character that is no word character but matches one when folded (a combining ypogegrammeni
     // folds into iota): a match may then run over a word's end.
     static bool foldsIntoWord(char16_t c);

@@ -4,6 +4,7 @@
 #include "data/DatabaseLocation.h"
 #include "platform/runtime/PlatformError.h"
 #include "tools/twsnip/BlockFill.h"
+#include "data/CodeBlockRows.h"
 #include "tools/twsnip/FuzzyMatch.h"
 #include "tools/twsnip/SnipLibrary.h"
 #include "tools/twsnip/lsp/SnippetText.h"
@@ -41,6 +42,8 @@ struct RequestError
 
 // A completion list is cut here; the client asks again as the word grows.
 constexpr std::size_t kMostItems = 100;
+// Whole rows kept for the answers' items at most: a few megabytes.
+constexpr std::size_t kMostRowsKept = 2000;
 // A team library says nothing when it changes: it is read again after this long.
 constexpr qint64 kServerRereadMs = 5000;
 
@@ -353,7 +356,7 @@ QString LanguageServer::libraryStamp() const
         .arg(quint64(file.st_ino));
 }
 
-const std::vector<CodeBlock> &LanguageServer::blocks()
+const BlockIndex &LanguageServer::index()
 {
     if (!m_library) {
         m_libraryPath = libraryPath(m_libraryFolder);
@@ -366,33 +369,42 @@ const std::vector<CodeBlock> &LanguageServer::blocks()
                        (DatabaseLocation::isServer(m_libraryPath) &&
                         m_readAt.msecsTo(now) > kServerRereadMs);
     if (!stale)
-        return m_blocks;
-    const std::vector<CodeBlockEntry> listed = m_library->listed();
-    std::unordered_map<std::int32_t, std::size_t> place;
-    for (std::size_t i = 0; i < listed.size(); ++i)
-        place.emplace(listed[i].id, i);
-    std::vector<std::optional<CodeBlock>> inOrder(listed.size());
-    for (CodeBlock &block : m_library->allBlocks()) {
-        if (const auto found = place.find(block.id); found != place.end())
-            inOrder[found->second] = std::move(block);
-    }
-    m_blocks.clear();
-    m_byId.clear();
-    for (std::optional<CodeBlock> &block : inOrder) {
-        if (!block)
-            continue;
-        m_byId.emplace(block->id, m_blocks.size());
-        m_blocks.push_back(std::move(*block));
-    }
+        return m_index;
+    BlockIndex index;
+    CodeBlockRows::forEachListedText(m_library->database(), [&index](CodeBlockRows::ListedText &&text) {
+        index.add(std::move(text));
+    });
+    m_index = std::move(index);
+    m_rows.clear();
     m_stamp = stamp;
     m_readAt = now;
-    return m_blocks;
+    return m_index;
 }
 
-const CodeBlock *LanguageServer::blockById(std::int32_t id) const
+void LanguageServer::readRows(std::span<const std::int32_t> ids)
 {
-    const auto found = m_byId.find(id);
-    return found == m_byId.end() ? nullptr : &m_blocks[found->second];
+    std::vector<std::int32_t> missing;
+    for (const std::int32_t id : ids) {
+        if (!m_rows.contains(id))
+            missing.push_back(id);
+    }
+    if (missing.empty())
+        return;
+    // Rows of earlier answers are dropped rather than kept without bound.
+    if (m_rows.size() + missing.size() > kMostRowsKept)
+        m_rows.clear();
+    for (CodeBlock &block : CodeBlockRows::readBlocks(m_library->database(), missing))
+        m_rows.insert_or_assign(block.id, std::move(block));
+}
+
+const CodeBlock *LanguageServer::row(std::int32_t id)
+{
+    if (!m_library)
+        return nullptr;
+    const std::int32_t ids[] = {id};
+    readRows(ids);
+    const auto found = m_rows.find(id);
+    return found == m_rows.end() ? nullptr : &found->second;
 }
 
 LspDocument &LanguageServer::document(const QJsonObject &params)
@@ -413,17 +425,22 @@ QJsonObject LanguageServer::completion(const QJsonObject &params, std::vector<QB
         --start;
     const QString word = doc.text().mid(start, cursor - start);
 
-    const std::vector<RankedBlock> ranked = rankBlocks(blocks(), word);
+    const BlockIndex::Ranking ranking = index().rank(word, kMostItems);
+    std::vector<std::int32_t> shown;
+    for (const RankedBlock &rank : ranking.best)
+        shown.push_back(rank.id);
+    readRows(shown);
 
     const QJsonObject range{{QStringLiteral("start"), positionJson(doc.positionOf(start, m_encoding))},
                             {QStringLiteral("end"), positionJson(doc.positionOf(cursor, m_encoding))}};
     const InsertionStyle style{m_snippets, doc.lineEnd()};
     const QString moduleName = doc.moduleName();
     QJsonArray items;
-    for (const RankedBlock &rank : ranked) {
-        if (std::size_t(items.size()) == kMostItems)
-            break;
-        const CodeBlock &block = *blockById(rank.id);
+    for (const RankedBlock &rank : ranking.best) {
+        const auto found = m_rows.find(rank.id);
+        if (found == m_rows.end())
+            continue; // deleted since the index was read: gone at the next change
+        const CodeBlock &block = found->second;
         QString text;
         try {
             text = insertionText(BlockFilling::templateOf(block), valuesFor(block, moduleName), style);
@@ -454,14 +471,14 @@ QJsonObject LanguageServer::completion(const QJsonObject &params, std::vector<QB
                           QJsonArray{doc.uri(), block.id, positionJson(doc.positionOf(start, m_encoding))}}}},
         });
     }
-    return {{QStringLiteral("isIncomplete"), ranked.size() > std::size_t(items.size())},
+    return {{QStringLiteral("isIncomplete"), ranking.matched > std::size_t(items.size())},
             {QStringLiteral("items"), items}};
 }
 
 QJsonObject LanguageServer::resolve(QJsonObject item)
 {
     const QJsonObject data = item.value(QStringLiteral("data")).toObject();
-    const CodeBlock *block = blockById(std::int32_t(data.value(QStringLiteral("id")).toInt()));
+    const CodeBlock *block = row(std::int32_t(data.value(QStringLiteral("id")).toInt()));
     const auto doc = m_documents.find(data.value(QStringLiteral("uri")).toString());
     if (!block || doc == m_documents.end())
         return item; // nothing to add to an item of another time
@@ -532,7 +549,7 @@ void LanguageServer::didSave(const QJsonObject &params, std::vector<QByteArray> 
     const std::vector<Pending> insertions = std::move(pending->second);
     m_pending.erase(pending);
     for (const Pending &insertion : insertions) {
-        const CodeBlock *block = blockById(insertion.blockId);
+        const CodeBlock *block = row(insertion.blockId);
         if (!block)
             continue;
         const std::optional<MatchedValues> matched =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/CodeBlock.h"
+#include "tools/twsnip/BlockIndex.h"
 #include "tools/twsnip/lsp/LspDocument.h"
 #include "tools/twsnip/lsp/LspFraming.h"
 
@@ -64,17 +65,21 @@ private:
     void didSave(const QJsonObject &params, std::vector<QByteArray> &out);
     void didClose(const QJsonObject &params);
 
-    // The blocks the Insert Code list shows, in its order; read again when the library changed.
-    const std::vector<CodeBlock> &blocks();
-    const CodeBlock *blockById(std::int32_t id) const;
+    // The blocks the Insert Code list shows, in its order, as a search needs them; read again
+    // when the library changed.
+    const BlockIndex &index();
+    // Whole rows of the blocks an answer shows, read when first asked for and kept until the
+    // library changes; nothing for a key the library no longer holds.
+    void readRows(std::span<const std::int32_t> ids);
+    const CodeBlock *row(std::int32_t id);
     LspDocument &document(const QJsonObject &params);
     QString libraryStamp() const;
 
     std::optional<QString> m_libraryFolder;
     std::unique_ptr<SnipLibrary> m_library;
     QString m_libraryPath;
-    std::vector<CodeBlock> m_blocks;
-    std::unordered_map<std::int32_t, std::size_t> m_byId;
+    BlockIndex m_index;
+    std::unordered_map<std::int32_t, CodeBlock> m_rows;
     QString m_stamp;
     QDateTime m_readAt;
     std::unordered_set<std::int32_t> m_toldUnfillable; // blocks said to be unfillable
