@@ -81,5 +81,34 @@ INSTANTIATE_TEST_SUITE_P(Words, BlockIndexRanks,
                                          u"goto", u"\u03B9", u"\u00E4rger", u"error log",
                                          u"open rec", u"zzz", u"for", u"dim x"));
 
+// Built on a thread beside the reader, batch by batch: the same index, whatever the number of
+// batches; a builder left unfinished (the reading failed) ends its thread.
+TEST(BlockIndexBuilder, BuildsTheSameIndexOnItsThread)
+{
+    std::vector<CodeBlock> blocks;
+    while (blocks.size() < 5000) {
+        for (CodeBlock b : library()) {
+            b.id = std::int32_t(blocks.size() + 1);
+            blocks.push_back(std::move(b));
+        }
+    }
+    BlockIndexBuilder builder;
+    for (const CodeBlock &b : blocks)
+        builder.add({b.id, b.description, b.code});
+    const BlockIndex built = builder.finish();
+    ASSERT_EQ(built.size(), blocks.size());
+    const BlockIndex direct = indexOf(blocks);
+    for (const char16_t *words : {u"err", u"loop", u"open rec"}) {
+        const BlockIndex::Ranking a = built.rank(QString::fromUtf16(words), 100);
+        const BlockIndex::Ranking b = direct.rank(QString::fromUtf16(words), 100);
+        EXPECT_EQ(a.best, b.best);
+        EXPECT_EQ(a.matched, b.matched);
+    }
+
+    BlockIndexBuilder abandoned;
+    for (const CodeBlock &b : blocks)
+        abandoned.add({b.id, b.description, b.code});
+}
+
 } // namespace
 } // namespace tw::snip

@@ -154,4 +154,69 @@ BlockIndex::Ranking BlockIndex::rank(const QString &words, std::size_t limit) co
     return ranking;
 }
 
+namespace {
+
+constexpr std::size_t kBatchRows = 2048;
+constexpr std::size_t kMostBatchesWaiting = 4;
+
+} // namespace
+
+BlockIndexBuilder::BlockIndexBuilder()
+    : m_thread([this](std::stop_token stop) { index(stop); })
+{
+}
+
+BlockIndexBuilder::~BlockIndexBuilder()
+{
+    m_thread.request_stop();
+    m_changed.notify_all();
+}
+
+void BlockIndexBuilder::add(CodeBlockRows::ListedText &&text)
+{
+    m_batch.push_back(std::move(text));
+    if (m_batch.size() == kBatchRows)
+        hand(std::exchange(m_batch, {}));
+}
+
+void BlockIndexBuilder::hand(Batch &&batch)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_queue.size() < kMostBatchesWaiting; });
+    m_queue.push_back(std::move(batch));
+    m_changed.notify_all();
+}
+
+BlockIndex BlockIndexBuilder::finish()
+{
+    if (!m_batch.empty())
+        hand(std::exchange(m_batch, {}));
+    {
+        const std::lock_guard lock(m_mutex);
+        m_ended = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+    return std::move(m_index);
+}
+
+void BlockIndexBuilder::index(std::stop_token stop)
+{
+    for (;;) {
+        Batch batch;
+        {
+            std::unique_lock lock(m_mutex);
+            if (!m_changed.wait(lock, stop, [this] { return !m_queue.empty() || m_ended; }))
+                return;
+            if (m_queue.empty())
+                return; // ended, and everything indexed
+            batch = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        m_changed.notify_all();
+        for (CodeBlockRows::ListedText &text : batch)
+            m_index.add(std::move(text));
+    }
+}
+
 } // namespace tw::snip

@@ -370,11 +370,11 @@ const BlockIndex &LanguageServer::index()
                         m_readAt.msecsTo(now) > kServerRereadMs);
     if (!stale)
         return m_index;
-    BlockIndex index;
-    CodeBlockRows::forEachListedText(m_library->database(), [&index](CodeBlockRows::ListedText &&text) {
-        index.add(std::move(text));
+    BlockIndexBuilder builder;
+    CodeBlockRows::forEachListedText(m_library->database(), [&builder](CodeBlockRows::ListedText &&text) {
+        builder.add(std::move(text));
     });
-    m_index = std::move(index);
+    m_index = builder.finish();
     m_rows.clear();
     m_stamp = stamp;
     m_readAt = now;
