@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """twsnip lsp through its real framing: figures of a session as an editor has it.
 
-    bench/lsp.py TWSNIP LIBRARY_FOLDER [--words N] [--runs N]
+    bench/lsp.py TWSNIP LIBRARY_FOLDER [--runs N] [--first-target MS]
 
 Starts `TWSNIP --library LIBRARY_FOLDER lsp`, times initialize + didOpen + the first completion
 (start to first answer), then completions for words typed one letter at a time (as an editor
 asks while a word grows) and resolves of their first items, and reads the server's resident
 memory (VmRSS and its peak VmHWM) at the end. Prints medians, p95 and maxima in milliseconds.
+With --first-target, says whether each target was met: the first completion under MS, the
+completions' p95 under 20 ms, the resolves' under 5 ms and the resident memory under 150 MB.
 Exit status 1 when the server fails or answers with an error.
 """
 import json
@@ -124,6 +126,13 @@ def main():
             name, len(values), percentile(values, 50), percentile(values, 95), max(values)))
     print("  resident memory at the end: %.0f MB (peak %.0f MB)" % (memory.get("VmRSS", 0),
                                                                      memory.get("VmHWM", 0)))
+    if "--first-target" in args:
+        target = float(args[args.index("--first-target") + 1])
+        verdict = lambda ok: "met" if ok else "NOT met"
+        print("  targets: first completion under %.0f ms: %s; completion p95 under 20 ms: %s; "
+              "resolve p95 under 5 ms: %s; memory under 150 MB: %s" % (
+                  target, verdict(first < target), verdict(percentile(completions, 95) < 20),
+                  verdict(percentile(resolves, 95) < 5), verdict(memory.get("VmRSS", 0) < 150)))
 
 
 if __name__ == "__main__":

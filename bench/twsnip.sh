@@ -6,13 +6,18 @@
 #   import-large  `twsnip import` of 1,000,000 one-line VS Code snippets (a file of about 50 MB)
 #           into a fresh library, once, with its peak memory (/usr/bin/time -v); targets: peak
 #           resident memory under 300 MB and time under 20 s
+#   search  `twsnip list --search` on the library of 100,000 blocks, with its peak memory; target:
+#           under 100 ms and 100 MB
+#   lsp     `twsnip lsp` through its real framing (bench/lsp.py) on the starter library and on
+#           the library of 100,000 blocks; targets: first completion answered under 150 ms and
+#           400 ms, completion p95 under 20 ms, resolve p95 under 5 ms, memory under 150 MB
 #   copy    `twsnip copy` of the library of BLOCKS blocks from its folder to a database on a
 #           private PostgreSQL cluster and back into a new folder, once each; target: each
 #           under 60 s
 # Each figure of list and import is the median of RUNS runs (default 7; import 5) after one
 # warm-up run.
 #
-#   bench/twsnip.sh [BUILD_DIR] [list|import|import-large|copy|all]
+#   bench/twsnip.sh [BUILD_DIR] [list|search|lsp|import|import-large|copy|all]
 #
 # BUILD_DIR defaults to build/bench, configured in release mode when it is new; only the two
 # programs are built. BLOCKS, SNIPPETS and LARGE (1000000) change the sizes; TWSNIP names another twsnip to time
@@ -29,8 +34,8 @@ what=${2:-all}
 blocks=${BLOCKS:-100000}
 snippets=${SNIPPETS:-10000}
 large=${LARGE:-1000000}
-case $what in list | import | import-large | copy | all) ;; *)
-    echo "usage: bench/twsnip.sh [BUILD_DIR] [list|import|import-large|copy|all]" >&2
+case $what in list | search | lsp | import | import-large | copy | all) ;; *)
+    echo "usage: bench/twsnip.sh [BUILD_DIR] [list|search|lsp|import|import-large|copy|all]" >&2
     exit 2
     ;;
 esac
@@ -46,7 +51,7 @@ command -v sqlite3 >/dev/null || {
 if [[ ! -f $build/CMakeCache.txt ]]; then
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build "$build" --target twsnip tw_twsnip_bench_data >/dev/null
+cmake --build "$build" --target twsnip twsnipvault32 tw_twsnip_bench_data >/dev/null
 twsnip=${TWSNIP:-$build/tools/twsnip/twsnip}
 data_tool=$build/bench/tw_twsnip_bench_data
 
@@ -207,6 +212,33 @@ bench_import_large() {
     rm -rf "$folder" "$file"
 }
 
+bench_search() {
+    local runs=${RUNS:-7}
+    local folder
+    folder=$(large_library)
+    local words="error log"
+    timed twsnip_search "$runs" "$twsnip" --library "$folder" list --search "$words"
+    /usr/bin/time -f %M -o "$scratch/search.kb" "$twsnip" --library "$folder" list --search "$words" \
+        >/dev/null
+    local ours peak
+    ours=$(median_ms "$scratch/twsnip_search.times")
+    peak=$(awk '{ printf "%.1f", $1 / 1024 }' "$scratch/search.kb")
+    echo "== twsnip list --search '$words': $blocks blocks, median of $runs runs after a warm-up"
+    printf '  %-58s %9s ms\n' "time" "$ours"
+    printf '  %-58s %9s MB\n' "peak resident memory" "$peak"
+    awk -v t="$ours" -v m="$peak" 'BEGIN {
+        printf "  target: under 100 ms: %s; under 100 MB: %s\n",
+               t < 100 ? "met" : "NOT met", m < 100 ? "met" : "NOT met" }'
+}
+
+bench_lsp() {
+    local starter="$scratch/starter"
+    mkdir -p "$starter"
+    "$build/main/twsnipvault32" --create-library "$starter" >/dev/null
+    python3 "$here/bench/lsp.py" "$twsnip" "$starter" --first-target 150
+    python3 "$here/bench/lsp.py" "$twsnip" "$(large_library)" --first-target 400
+}
+
 # seconds_since START: the seconds from START (nanoseconds) to now.
 seconds_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", (b - a) / 1e9 }'; }
 
@@ -245,11 +277,15 @@ bench_copy() {
 
 case $what in
 list) bench_list ;;
+search) bench_search ;;
+lsp) bench_lsp ;;
 copy) bench_copy ;;
 import) bench_import ;;
 import-large) bench_import_large ;;
 all)
     bench_list
+    bench_search
+    bench_lsp
     bench_import
     bench_import_large
     bench_copy
