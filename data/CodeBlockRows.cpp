@@ -221,13 +221,17 @@ std::vector<CodeBlockEntry> listEntries(dao::Database &database)
     return entries;
 }
 
-void forEachListedText(dao::Database &database, const std::function<void(ListedText &&text)> &visit)
+void forEachListedText(dao::Database &database, const std::function<void(ListedText &&text)> &visit,
+                       ListPart part)
 {
     const std::shared_ptr<dao::Recordset> rows =
         database.OpenRecordset(CodeBlockSources::insertCodeList());
-    if (rows->RecordCount() > 0) {
-        rows->MoveFirst();
-        while (!rows->Eof()) {
+    const auto size = std::size_t(rows->RecordCount());
+    const std::size_t first = size * part.index / part.count;
+    const std::size_t end = size * (part.index + 1) / part.count;
+    if (first < end) {
+        rows->setAbsolutePosition(std::int32_t(first));
+        for (std::size_t at = first; at < end; ++at) {
             visit({rows->Collect(CodeBlocksTable::idCode()).toLong(),
                    textOf(rows->Collect(CodeBlocksTable::description())),
                    textOf(rows->Collect(CodeBlocksTable::code()))});

@@ -111,10 +111,19 @@ struct ListedText
     CodeBlock::Text code;
 };
 
-// Hands each row of the list query to `visit` in its order, with the three fields a search
-// needs and no others read: a search of a large library reads a fraction of what whole blocks
-// would take, and memory does not grow with the table.
-void forEachListedText(dao::Database &database, const std::function<void(ListedText &&text)> &visit);
+// One of `count` equal parts of the Insert Code list, in its order: readers on connections of
+// their own share the reading of a large library.
+struct ListPart
+{
+    std::size_t index = 0;
+    std::size_t count = 1;
+};
+
+// Hands each row of the list query (of `part` of it) to `visit` in its order, with the three
+// fields a search needs and no others read: a search of a large library reads a fraction of
+// what whole blocks would take, and memory does not grow with the table.
+void forEachListedText(dao::Database &database, const std::function<void(ListedText &&text)> &visit,
+                       ListPart part = {});
 
 } // namespace CodeBlockRows
 

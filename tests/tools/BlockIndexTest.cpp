@@ -1,9 +1,16 @@
-// The language server's search index ranks exactly as the search of `twsnip list --search`.
+// The language server's search index ranks exactly as the search of `twsnip list --search`,
+// however it was read.
 #include "tools/twsnip/BlockIndex.h"
+#include "tools/twsnip/ListIndex.h"
 
 #include "RealisticBlocks.h"
 #include "data/StarterBlocks.h"
+#include "platform/database/DBEngine.h"
+#include "platform/database/Database.h"
+#include "platform/database/Workspace.h"
 #include "support/QStringPrinter.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -81,33 +88,58 @@ INSTANTIATE_TEST_SUITE_P(Words, BlockIndexRanks,
                                          u"goto", u"\u03B9", u"\u00E4rger", u"error log",
                                          u"open rec", u"zzz", u"for", u"dim x"));
 
-// Built on a thread beside the reader, batch by batch: the same index, whatever the number of
-// batches; a builder left unfinished (the reading failed) ends its thread.
-TEST(BlockIndexBuilder, BuildsTheSameIndexOnItsThread)
+// Two indexes of halves appended, the second's words placed among the first's: the same index.
+TEST(BlockIndexAppend, RanksAsOneIndex)
 {
-    std::vector<CodeBlock> blocks;
-    while (blocks.size() < 5000) {
-        for (CodeBlock b : library()) {
-            b.id = std::int32_t(blocks.size() + 1);
-            blocks.push_back(std::move(b));
-        }
-    }
-    BlockIndexBuilder builder;
-    for (const CodeBlock &b : blocks)
-        builder.add({b.id, b.description, b.code});
-    const BlockIndex built = builder.finish();
-    ASSERT_EQ(built.size(), blocks.size());
-    const BlockIndex direct = indexOf(blocks);
-    for (const char16_t *words : {u"err", u"loop", u"open rec"}) {
-        const BlockIndex::Ranking a = built.rank(QString::fromUtf16(words), 100);
-        const BlockIndex::Ranking b = direct.rank(QString::fromUtf16(words), 100);
+    const std::vector<CodeBlock> blocks = library();
+    const std::size_t half = blocks.size() / 2;
+    BlockIndex joined = indexOf({blocks.begin(), blocks.begin() + std::ptrdiff_t(half)});
+    joined.append(indexOf({blocks.begin() + std::ptrdiff_t(half), blocks.end()}));
+    const BlockIndex whole = indexOf(blocks);
+    ASSERT_EQ(joined.size(), whole.size());
+    for (const char16_t *words : {u"", u"err", u"loop", u"\u03B9", u"open rec"}) {
+        const BlockIndex::Ranking a = joined.rank(QString::fromUtf16(words), blocks.size());
+        const BlockIndex::Ranking b = whole.rank(QString::fromUtf16(words), blocks.size());
         EXPECT_EQ(a.best, b.best);
         EXPECT_EQ(a.matched, b.matched);
     }
+}
 
-    BlockIndexBuilder abandoned;
-    for (const CodeBlock &b : blocks)
-        abandoned.add({b.id, b.description, b.code});
+// A library file read by two connections at once, and by one when the second cannot open it.
+TEST(ReadListIndex, ReadsTheListOnTwoConnections)
+{
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("twsnip32.mdb"));
+    std::vector<CodeBlock> blocks;
+    while (blocks.size() < 3000) {
+        const std::vector<CodeBlock> more = library();
+        blocks.insert(blocks.end(), more.begin(), more.end());
+    }
+    blocks[7].env = 0; // not listed
+    {
+        const std::shared_ptr<dao::Database> made = CodeBlockRows::createLibraryFile(path);
+        CodeBlockRows::appendBlocks(*made, blocks);
+        made->Close();
+    }
+    const std::shared_ptr<dao::Database> db = dao::DBEngine::Workspaces(0).OpenDatabase(path);
+    BlockIndex expected;
+    CodeBlockRows::forEachListedText(*db, [&expected](CodeBlockRows::ListedText &&text) {
+        expected.add(std::move(text));
+    });
+    ASSERT_EQ(expected.size(), blocks.size() - 1);
+
+    for (const QString &secondPath : {path, folder.filePath(QStringLiteral("missing/twsnip32.mdb"))}) {
+        const BlockIndex read = readListIndex(*db, secondPath);
+        ASSERT_EQ(read.size(), expected.size()) << secondPath.toStdString();
+        for (const char16_t *words : {u"", u"err", u"loop"}) {
+            const BlockIndex::Ranking a = read.rank(QString::fromUtf16(words), blocks.size());
+            const BlockIndex::Ranking b = expected.rank(QString::fromUtf16(words), blocks.size());
+            EXPECT_EQ(a.best, b.best);
+            EXPECT_EQ(a.matched, b.matched);
+        }
+    }
+    db->Close();
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "platform/database/DBEngine.h"
 #include "platform/database/Database.h"
 #include "platform/database/Workspace.h"
+#include "data/CodeBlocksTable.h"
+#include "support/BackendLibrary.h"
 #include "support/BlockLibrary.h"
 #include "support/QStringPrinter.h"
 #include "support/TestEnvironment.h"
@@ -424,6 +426,51 @@ TEST(LspServerList, GivesAtMostAHundredItemsAndSaysWhenThereAreMore)
     EXPECT_LT(few.value(QStringLiteral("items")).toArray().size(), 100);
     EXPECT_FALSE(few.value(QStringLiteral("isIncomplete")).toBool());
     EXPECT_EQ(client.close(), 0);
+}
+
+// A team library: the list read on two connections at once, and a save that remembers the
+// values typed into a block as the user's own.
+TEST(LspServerTeam, OffersATeamLibrarysBlocksAndRemembersTheValues)
+{
+    TestEnvironment env;
+    test::BackendLibrary library(test::Backend::Postgres, env);
+    ASSERT_TRUE(library.isReady());
+    std::vector<CodeBlock> blocks = test::numberedBlocks(1, 300);
+    blocks.push_back(block(QStringLiteral("Declare a variable"), QStringLiteral("Dim <#1#> As <#2#>\r\n"),
+                           {"Name", "Type"}, {"count", "Long"}));
+    library.createBlocks(blocks);
+    const auto declared = std::int32_t(blocks.size());
+
+    LspClient client(library.setting());
+    client.initialize(true);
+    const QString uri = QStringLiteral("file:///p/Team.bas");
+    client.notify(QStringLiteral("textDocument/didOpen"),
+                  {{QStringLiteral("textDocument"),
+                    QJsonObject{{QStringLiteral("uri"), uri}, {QStringLiteral("languageId"), QStringLiteral("vb")},
+                                {QStringLiteral("version"), 1}, {QStringLiteral("text"), QStringLiteral("declare\r\n")}}}});
+    const QJsonObject item = client.request(QStringLiteral("textDocument/completion"),
+                                            QJsonObject{{QStringLiteral("textDocument"), QJsonObject{{QStringLiteral("uri"), uri}}},
+                                                        {QStringLiteral("position"), position(0, 7)}})
+                                 .value(QStringLiteral("result")).toObject()
+                                 .value(QStringLiteral("items")).toArray()[0].toObject();
+    ASSERT_EQ(item.value(QStringLiteral("label")), QStringLiteral("Declare a variable"));
+    EXPECT_EQ(item.value(QStringLiteral("textEdit")).toObject().value(QStringLiteral("newText")),
+              QStringLiteral("Dim ${1:count} As ${2:Long}\r\n"));
+
+    client.notify(QStringLiteral("textDocument/didChange"),
+                  {{QStringLiteral("textDocument"), QJsonObject{{QStringLiteral("uri"), uri}, {QStringLiteral("version"), 2}}},
+                   {QStringLiteral("contentChanges"),
+                    QJsonArray{QJsonObject{{QStringLiteral("text"), QStringLiteral("Dim total As Currency\r\n\r\n")}}}}});
+    const QJsonObject command = item.value(QStringLiteral("command")).toObject();
+    client.request(QStringLiteral("workspace/executeCommand"),
+                   QJsonObject{{QStringLiteral("command"), command.value(QStringLiteral("command"))},
+                               {QStringLiteral("arguments"), command.value(QStringLiteral("arguments"))}});
+    client.notify(QStringLiteral("textDocument/didSave"),
+                  {{QStringLiteral("textDocument"), QJsonObject{{QStringLiteral("uri"), uri}}}});
+    client.request(QStringLiteral("shutdown"), QJsonValue::Null); // answered after the save
+    EXPECT_EQ(library.field(declared, CodeBlocksTable::lastParVal(1)).toText(), QStringLiteral("total"));
+    EXPECT_EQ(library.field(declared, CodeBlocksTable::lastParVal(2)).toText(), QStringLiteral("Currency"));
+    EXPECT_EQ(client.close(false), 0);
 }
 
 } // namespace

@@ -91,6 +91,30 @@ void BlockIndex::add(CodeBlockRows::ListedText &&text)
     m_blocks.push_back(std::move(block));
 }
 
+void BlockIndex::append(BlockIndex &&later)
+{
+    std::vector<std::uint32_t> placeHere(later.m_tokens.size());
+    for (std::size_t t = 0; t < later.m_tokens.size(); ++t)
+        placeHere[t] = placeOf(later.m_tokens[t]);
+    const auto tokenBase = std::uint32_t(m_blockTokens.size());
+    for (const std::uint32_t t : later.m_blockTokens)
+        m_blockTokens.push_back(placeHere[t]);
+    const auto descriptionBase = std::uint32_t(m_descriptions.size());
+    m_descriptions += later.m_descriptions;
+    const auto irregularBase = std::int32_t(m_irregularCode.size());
+    for (QString &code : later.m_irregularCode)
+        m_irregularCode.push_back(std::move(code));
+    m_blocks.reserve(m_blocks.size() + later.m_blocks.size());
+    for (Block block : later.m_blocks) {
+        block.description += descriptionBase;
+        block.firstToken += tokenBase;
+        if (block.irregular >= 0)
+            block.irregular += irregularBase;
+        m_blocks.push_back(block);
+    }
+    later = BlockIndex();
+}
+
 int BlockIndex::codeScore(const BlockSearch &search, std::size_t word, const Block &block,
                           const std::vector<std::uint16_t> &tokenScores,
                           std::uint32_t statements) const
@@ -152,71 +176,6 @@ BlockIndex::Ranking BlockIndex::rank(const QString &words, std::size_t limit) co
     for (auto it = matched.begin(); it != end; ++it)
         ranking.best.push_back({m_blocks[std::size_t(it->id)].id, it->score});
     return ranking;
-}
-
-namespace {
-
-constexpr std::size_t kBatchRows = 2048;
-constexpr std::size_t kMostBatchesWaiting = 4;
-
-} // namespace
-
-BlockIndexBuilder::BlockIndexBuilder()
-    : m_thread([this](std::stop_token stop) { index(stop); })
-{
-}
-
-BlockIndexBuilder::~BlockIndexBuilder()
-{
-    m_thread.request_stop();
-    m_changed.notify_all();
-}
-
-void BlockIndexBuilder::add(CodeBlockRows::ListedText &&text)
-{
-    m_batch.push_back(std::move(text));
-    if (m_batch.size() == kBatchRows)
-        hand(std::exchange(m_batch, {}));
-}
-
-void BlockIndexBuilder::hand(Batch &&batch)
-{
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_queue.size() < kMostBatchesWaiting; });
-    m_queue.push_back(std::move(batch));
-    m_changed.notify_all();
-}
-
-BlockIndex BlockIndexBuilder::finish()
-{
-    if (!m_batch.empty())
-        hand(std::exchange(m_batch, {}));
-    {
-        const std::lock_guard lock(m_mutex);
-        m_ended = true;
-    }
-    m_changed.notify_all();
-    m_thread.join();
-    return std::move(m_index);
-}
-
-void BlockIndexBuilder::index(std::stop_token stop)
-{
-    for (;;) {
-        Batch batch;
-        {
-            std::unique_lock lock(m_mutex);
-            if (!m_changed.wait(lock, stop, [this] { return !m_queue.empty() || m_ended; }))
-                return;
-            if (m_queue.empty())
-                return; // ended, and everything indexed
-            batch = std::move(m_queue.front());
-            m_queue.pop_front();
-        }
-        m_changed.notify_all();
-        for (CodeBlockRows::ListedText &text : batch)
-            m_index.add(std::move(text));
-    }
 }
 
 } // namespace tw::snip

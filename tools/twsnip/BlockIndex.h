@@ -6,11 +6,7 @@
 #include <QString>
 #include <QStringView>
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace tw::snip {
@@ -26,6 +22,8 @@ class BlockIndex
 public:
     // Blocks are added in the list's order.
     void add(CodeBlockRows::ListedText &&text);
+    // The blocks of `later` after these, as if added here one by one.
+    void append(BlockIndex &&later);
     std::size_t size() const noexcept { return m_blocks.size(); }
 
     struct Ranking
@@ -71,36 +69,6 @@ private:
     // Open addressing over m_tokens: place + 1, 0 for a free slot; a power of two in size.
     std::vector<std::uint32_t> m_slots;
     std::vector<std::uint32_t> m_scratch;
-};
-
-// Builds a BlockIndex on a thread of its own while the caller reads the rows and adds them here:
-// reading a large library and cutting its templates into words take about as long each, and
-// side by side on two cores a server answers its first completion sooner. The caller's
-// exception while reading ends the thread with the builder.
-class BlockIndexBuilder
-{
-public:
-    BlockIndexBuilder();
-    ~BlockIndexBuilder();
-    BlockIndexBuilder(const BlockIndexBuilder &) = delete;
-    BlockIndexBuilder &operator=(const BlockIndexBuilder &) = delete;
-
-    void add(CodeBlockRows::ListedText &&text);
-    // Waits for the thread to index what was added and gives the index.
-    BlockIndex finish();
-
-private:
-    using Batch = std::vector<CodeBlockRows::ListedText>;
-    void hand(Batch &&batch);
-    void index(std::stop_token stop);
-
-    Batch m_batch;
-    std::mutex m_mutex;
-    std::condition_variable_any m_changed;
-    std::deque<Batch> m_queue; // at most a few batches: a slow thread holds back the reader
-    bool m_ended = false;
-    BlockIndex m_index;        // the thread's until it is joined
-    std::jthread m_thread;     // last: started when the rest is ready, joined first
 };
 
 } // namespace tw::snip

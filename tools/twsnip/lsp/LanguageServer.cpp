@@ -6,6 +6,7 @@
 #include "tools/twsnip/BlockFill.h"
 #include "data/CodeBlockRows.h"
 #include "tools/twsnip/FuzzyMatch.h"
+#include "tools/twsnip/ListIndex.h"
 #include "tools/twsnip/SnipLibrary.h"
 #include "tools/twsnip/lsp/SnippetText.h"
 #include "tools/twsnip/lsp/TemplateMatch.h"
@@ -370,11 +371,7 @@ const BlockIndex &LanguageServer::index()
                         m_readAt.msecsTo(now) > kServerRereadMs);
     if (!stale)
         return m_index;
-    BlockIndexBuilder builder;
-    CodeBlockRows::forEachListedText(m_library->database(), [&builder](CodeBlockRows::ListedText &&text) {
-        builder.add(std::move(text));
-    });
-    m_index = builder.finish();
+    m_index = readListIndex(m_library->database(), m_libraryPath);
     m_rows.clear();
     m_stamp = stamp;
     m_readAt = now;
