@@ -2,6 +2,7 @@
 #include "tools/twsnip/Commands.h"
 #include "data/CodeBlockRows.h"
 #include "tools/twsnip/FuzzyMatch.h"
+#include "tools/twsnip/ListIndex.h"
 #include "tools/twsnip/SnipLibrary.h"
 
 #include <QJsonArray>
@@ -60,22 +61,33 @@ Outcome listCommand(const Invocation &run)
                 listed.push_back({entry, std::nullopt});
             return print(listed, json);
         }
-        // Each block of the list scored as it is read: only the ones found are kept.
+        // Each block of the list scored as it is read, in two halves at once: only the blocks
+        // found are kept, each half's in its order.
         const BlockSearch blockSearch(*search);
-        std::vector<RankedBlock> ranked;
-        std::vector<CodeBlockEntry> found;
-        CodeBlockRows::forEachListedText(library.database(), [&](CodeBlockRows::ListedText &&text) {
+        std::vector<CodeBlockEntry> found[2];
+        std::vector<int> scores[2];
+        forEachListedTextInTwo(library.database(), library.path(),
+                               [&](std::size_t part, CodeBlockRows::ListedText &&text) {
             const QStringView description = text.description ? QStringView(*text.description) : QStringView();
             const QStringView code = text.code ? QStringView(*text.code) : QStringView();
             if (const std::optional<int> score = blockSearch.score(description, code)) {
-                ranked.push_back({std::int32_t(found.size()), *score}); // by its place in found
-                found.push_back({text.description.value_or(QString()), text.id});
+                scores[part].push_back(*score);
+                found[part].push_back({text.description.value_or(QString()), text.id});
             }
         });
+        std::vector<RankedBlock> ranked; // by place in the two halves one after the other
+        for (std::size_t part = 0; part < 2; ++part) {
+            for (const int score : scores[part])
+                ranked.push_back({std::int32_t(ranked.size()), score});
+        }
         sortRanked(ranked);
+        const std::size_t firstHalf = found[0].size();
         listed.reserve(ranked.size());
-        for (const RankedBlock &rank : ranked)
-            listed.push_back({std::move(found[std::size_t(rank.id)]), rank.score});
+        for (const RankedBlock &rank : ranked) {
+            const auto place = std::size_t(rank.id);
+            CodeBlockEntry &entry = place < firstHalf ? found[0][place] : found[1][place - firstHalf];
+            listed.push_back({std::move(entry), rank.score});
+        }
         if (listed.empty()) {
             // A script tells "nothing found" from a list by the status; --json still prints [].
             return failed(QStringLiteral("no code block of the list in %1 matches '%2'")

@@ -1,6 +1,5 @@
 #include "tools/twsnip/ListIndex.h"
 
-#include "data/CodeBlockRows.h"
 #include "platform/database/DBEngine.h"
 #include "platform/database/Database.h"
 #include "platform/database/Workspace.h"
@@ -17,43 +16,51 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcListIndex, "tw.twsnip.index")
 
-void readPart(dao::Database &database, BlockIndex &index, CodeBlockRows::ListPart part)
+using Visit = std::function<void(std::size_t part, CodeBlockRows::ListedText &&text)>;
+
+void readPart(dao::Database &database, std::size_t part, const Visit &visit)
 {
     CodeBlockRows::forEachListedText(
-        database, [&index](CodeBlockRows::ListedText &&text) { index.add(std::move(text)); }, part);
+        database, [part, &visit](CodeBlockRows::ListedText &&text) { visit(part, std::move(text)); },
+        {part, 2});
 }
 
 } // namespace
 
-BlockIndex readListIndex(dao::Database &database, const QString &path)
+void forEachListedTextInTwo(dao::Database &database, const QString &path, const Visit &visit)
 {
-    constexpr CodeBlockRows::ListPart kFirst{0, 2};
-    constexpr CodeBlockRows::ListPart kSecond{1, 2};
-    BlockIndex first;
-    BlockIndex second;
     std::exception_ptr secondFailed;
+    bool secondStarted = false;
     {
         // A connection is used on the thread that opened it only.
-        const std::jthread reader([&second, &secondFailed, &path] {
+        const std::jthread reader([&] {
             try {
                 const std::shared_ptr<dao::Database> own = dao::DBEngine::Workspaces(0).OpenDatabase(path);
-                readPart(*own, second, kSecond);
+                secondStarted = true;
+                readPart(*own, 1, visit);
                 own->Close();
             } catch (...) {
                 secondFailed = std::current_exception();
             }
         });
-        readPart(database, first, kFirst);
+        readPart(database, 0, visit);
     }
-    if (secondFailed) {
-        // A server that takes no second connection (or a file that changed between the two
-        // reads): the caller's connection reads that half too, and its error is the one raised.
-        qCDebug(lcListIndex) << "the second reader of" << path << "failed; reading on one connection";
-        second = BlockIndex();
-        readPart(database, second, kSecond);
-    }
-    first.append(std::move(second));
-    return first;
+    if (!secondFailed)
+        return;
+    if (secondStarted)
+        std::rethrow_exception(secondFailed); // the second half failed part-way: say why
+    qCDebug(lcListIndex) << "no second connection to" << path << "- reading on one";
+    readPart(database, 1, visit);
+}
+
+BlockIndex readListIndex(dao::Database &database, const QString &path)
+{
+    BlockIndex halves[2];
+    forEachListedTextInTwo(database, path, [&halves](std::size_t part, CodeBlockRows::ListedText &&text) {
+        halves[part].add(std::move(text));
+    });
+    halves[0].append(std::move(halves[1]));
+    return std::move(halves[0]);
 }
 
 } // namespace tw::snip
