@@ -56,6 +56,10 @@ TEST_F(TwsnipOnAServer, EveryCommandWorksOnTheLibraryTheUriNames)
     const Outcome list = twsnip({QStringLiteral("list")});
     EXPECT_EQ(list.err, QString());
     EXPECT_EQ(list.out, QStringLiteral("1\tError handler for a Sub\n"));
+    // A search reads the list on two connections; the hidden block is not in it.
+    const Outcome search = twsnip({QStringLiteral("list"), QStringLiteral("--search"), QStringLiteral("exit")});
+    EXPECT_EQ(search.err, QString());
+    EXPECT_EQ(search.out, QStringLiteral("1\tError handler for a Sub\n"));
 
     const Outcome show = twsnip({QStringLiteral("show"), QStringLiteral("a sub")});
     EXPECT_EQ(show.status, 0) << show.err.toStdString();
