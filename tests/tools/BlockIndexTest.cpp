@@ -22,14 +22,7 @@ void PrintTo(const RankedBlock &ranked, std::ostream *out); // FuzzyMatchTest.cp
 
 namespace {
 
-CodeBlock block(std::int32_t id, CodeBlock::Text description, CodeBlock::Text code)
-{
-    CodeBlock b;
-    b.id = id;
-    b.description = std::move(description);
-    b.code = std::move(code);
-    return b;
-}
+using test::searchedBlock;
 
 // The realistic library and the starter blocks, with blocks whose code a word cut at its runs of
 // word characters could judge wrongly: a camel-case word, a match that could run over a word's
@@ -45,13 +38,13 @@ std::vector<CodeBlock> library()
         blocks.push_back(starter);
     }
     const auto next = [&] { return std::int32_t(blocks.size() + 1); };
-    blocks.push_back(block(next(), QStringLiteral("Camel"), QStringLiteral("OnErrorGoTo x")));
-    blocks.push_back(block(next(), QStringLiteral("Greek"), QStringLiteral("a\u0345b \u03B9\u0345 x")));
-    blocks.push_back(block(next(), QStringLiteral("\u00C4rger melden"), QStringLiteral("MsgBox \"\u00C4rger\"")));
-    blocks.push_back(block(next(), QStringLiteral("Indented loop"), QStringLiteral("@@For i = 1 To 3\r\n@@Next")));
-    blocks.push_back(block(next(), std::nullopt, std::nullopt));
-    blocks.push_back(block(next(), QString(), QString()));
-    blocks.push_back(block(next(), QStringLiteral("error"), QStringLiteral("' nothing")));
+    blocks.push_back(searchedBlock(next(), QStringLiteral("Camel"), QStringLiteral("OnErrorGoTo x")));
+    blocks.push_back(searchedBlock(next(), QStringLiteral("Greek"), QStringLiteral("a\u0345b \u03B9\u0345 x")));
+    blocks.push_back(searchedBlock(next(), QStringLiteral("\u00C4rger melden"), QStringLiteral("MsgBox \"\u00C4rger\"")));
+    blocks.push_back(searchedBlock(next(), QStringLiteral("Indented loop"), QStringLiteral("@@For i = 1 To 3\r\n@@Next")));
+    blocks.push_back(searchedBlock(next(), std::nullopt, std::nullopt));
+    blocks.push_back(searchedBlock(next(), QString(), QString()));
+    blocks.push_back(searchedBlock(next(), QStringLiteral("error"), QStringLiteral("' nothing")));
     return blocks;
 }
 

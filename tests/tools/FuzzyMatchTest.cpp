@@ -21,32 +21,25 @@ void PrintTo(const RankedBlock &ranked, std::ostream *out)
 
 namespace {
 
-CodeBlock block(std::int32_t id, CodeBlock::Text description, CodeBlock::Text code)
-{
-    CodeBlock b;
-    b.id = id;
-    b.description = std::move(description);
-    b.code = std::move(code);
-    return b;
-}
+using test::searchedBlock;
 
 // A small library in the order the Insert Code list shows it.
 const std::vector<CodeBlock> &library()
 {
     static const std::vector<CodeBlock> blocks = {
-        block(1, QStringLiteral("Error handler"),
+        searchedBlock(1, QStringLiteral("Error handler"),
               QStringLiteral("On Error GoTo <#1#>_Err\r\n<#1#>_Err:\r\n@Resume Next")),
-        block(2, QStringLiteral("Loop over a table"),
+        searchedBlock(2, QStringLiteral("Loop over a table"),
               QStringLiteral("Set rs = db.OpenRecordset(\"<#1#>\")\r\nDo Until rs.EOF")),
-        block(3, QStringLiteral("Open a recordset"), QStringLiteral("Set rs = db.Open(\"<#1#>\")")),
-        block(4, QStringLiteral("Errors collection"), QStringLiteral("For Each e In Errors")),
-        block(5, QStringLiteral("Message box"), QStringLiteral("MsgBox \"error\"")),
-        block(6, QStringLiteral("Here rings the bell"), QStringLiteral("Beep")),
-        block(7, QStringLiteral("Herring"), QStringLiteral("' a red one")),
-        block(8, QStringLiteral("Error log"), QStringLiteral("Open \"err.log\" For Append As #1")),
-        block(9, std::nullopt, std::nullopt),
-        block(10, QStringLiteral("error"), QStringLiteral("' nothing")),
-        block(11, QStringLiteral("\u00C4rger melden"), QStringLiteral("Beep")),
+        searchedBlock(3, QStringLiteral("Open a recordset"), QStringLiteral("Set rs = db.Open(\"<#1#>\")")),
+        searchedBlock(4, QStringLiteral("Errors collection"), QStringLiteral("For Each e In Errors")),
+        searchedBlock(5, QStringLiteral("Message box"), QStringLiteral("MsgBox \"error\"")),
+        searchedBlock(6, QStringLiteral("Here rings the bell"), QStringLiteral("Beep")),
+        searchedBlock(7, QStringLiteral("Herring"), QStringLiteral("' a red one")),
+        searchedBlock(8, QStringLiteral("Error log"), QStringLiteral("Open \"err.log\" For Append As #1")),
+        searchedBlock(9, std::nullopt, std::nullopt),
+        searchedBlock(10, QStringLiteral("error"), QStringLiteral("' nothing")),
+        searchedBlock(11, QStringLiteral("\u00C4rger melden"), QStringLiteral("Beep")),
     };
     return blocks;
 }
@@ -121,11 +114,11 @@ TEST(RankBlocksScores, TheKindOfMatchDecides)
 {
     // Whole word, prefix, inside a word and letters apart in the description; a whole word of the
     // code comes between a prefix and a match inside a word of the description.
-    const std::vector<CodeBlock> blocks = {block(1, QStringLiteral("a xtab"), QString()),
-                                           block(2, QStringLiteral("a tabs"), QString()),
-                                           block(3, QStringLiteral("t a b"), QString()),
-                                           block(4, QStringLiteral("a tab"), QString()),
-                                           block(5, QStringLiteral("x"), QStringLiteral("tab"))};
+    const std::vector<CodeBlock> blocks = {searchedBlock(1, QStringLiteral("a xtab"), QString()),
+                                           searchedBlock(2, QStringLiteral("a tabs"), QString()),
+                                           searchedBlock(3, QStringLiteral("t a b"), QString()),
+                                           searchedBlock(4, QStringLiteral("a tab"), QString()),
+                                           searchedBlock(5, QStringLiteral("x"), QStringLiteral("tab"))};
     EXPECT_EQ(idsOf(rankBlocks(blocks, QStringLiteral("tab"))),
               (std::vector<std::int32_t>{4, 2, 5, 1, 3}));
 }

@@ -142,6 +142,34 @@ QJsonObject position(int line, int character)
     return {{QStringLiteral("line"), line}, {QStringLiteral("character"), character}};
 }
 
+void openDocument(LspClient &client, const QString &uri, const QString &text)
+{
+    client.notify(QStringLiteral("textDocument/didOpen"),
+                  {{QStringLiteral("textDocument"),
+                    QJsonObject{{QStringLiteral("uri"), uri},
+                                {QStringLiteral("languageId"), QStringLiteral("vb")},
+                                {QStringLiteral("version"), 1},
+                                {QStringLiteral("text"), text}}}});
+}
+
+// What a client does when the user accepts `item`: runs the item's command (the edit is the
+// caller's); gives the response.
+QJsonObject runCommandOf(LspClient &client, const QJsonObject &item)
+{
+    const QJsonObject command = item.value(QStringLiteral("command")).toObject();
+    return client.request(QStringLiteral("workspace/executeCommand"),
+                          QJsonObject{{QStringLiteral("command"), command.value(QStringLiteral("command"))},
+                                      {QStringLiteral("arguments"), command.value(QStringLiteral("arguments"))}});
+}
+
+// The response to a completion request at the place given.
+QJsonObject completeAt(LspClient &client, const QString &uri, int line, int character)
+{
+    return client.request(QStringLiteral("textDocument/completion"),
+                          QJsonObject{{QStringLiteral("textDocument"), QJsonObject{{QStringLiteral("uri"), uri}}},
+                                      {QStringLiteral("position"), position(line, character)}});
+}
+
 CodeBlock block(const QString &description, const QString &code, std::initializer_list<const char *> names,
                 std::initializer_list<const char *> remembered = {})
 {
@@ -183,20 +211,10 @@ protected:
         db->Close();
         return result;
     }
-    void open(LspClient &client, const QString &text)
-    {
-        client.notify(QStringLiteral("textDocument/didOpen"),
-                      {{QStringLiteral("textDocument"),
-                        QJsonObject{{QStringLiteral("uri"), m_uri},
-                                    {QStringLiteral("languageId"), QStringLiteral("vb")},
-                                    {QStringLiteral("version"), 1},
-                                    {QStringLiteral("text"), text}}}});
-    }
+    void open(LspClient &client, const QString &text) { openDocument(client, m_uri, text); }
     QJsonObject complete(LspClient &client, int line, int character)
     {
-        return client.request(QStringLiteral("textDocument/completion"),
-                              QJsonObject{{QStringLiteral("textDocument"), QJsonObject{{QStringLiteral("uri"), m_uri}}},
-                                          {QStringLiteral("position"), position(line, character)}});
+        return completeAt(client, m_uri, line, character);
     }
     void change(LspClient &client, const QJsonObject &range, const QString &text)
     {
@@ -298,11 +316,7 @@ TEST_F(LspServer, ASaveRemembersTheValuesTypedIntoAnAcceptedBlock)
     // then the user types other values and a line above, and saves.
     change(client, item.value(QStringLiteral("textEdit")).toObject().value(QStringLiteral("range")).toObject(),
            QStringLiteral("Dim count As Long\r\n"));
-    const QJsonObject command = item.value(QStringLiteral("command")).toObject();
-    EXPECT_TRUE(client.request(QStringLiteral("workspace/executeCommand"),
-                               QJsonObject{{QStringLiteral("command"), command.value(QStringLiteral("command"))},
-                                           {QStringLiteral("arguments"), command.value(QStringLiteral("arguments"))}})
-                    .contains(QStringLiteral("result")));
+    EXPECT_TRUE(runCommandOf(client, item).contains(QStringLiteral("result")));
     change(client, QJsonObject{{QStringLiteral("start"), position(1, 6)}, {QStringLiteral("end"), position(1, 11)}},
            QStringLiteral("total"));
     change(client, QJsonObject{{QStringLiteral("start"), position(1, 15)}, {QStringLiteral("end"), position(1, 19)}},
@@ -330,10 +344,7 @@ TEST_F(LspServer, ASaveOfTextThatNoLongerReadsAsTheBlockRemembersNothing)
                                  .value(QStringLiteral("items")).toArray()[0].toObject();
     change(client, item.value(QStringLiteral("textEdit")).toObject().value(QStringLiteral("range")).toObject(),
            QStringLiteral("ReDim x(3)\r\n"));
-    const QJsonObject command = item.value(QStringLiteral("command")).toObject();
-    client.request(QStringLiteral("workspace/executeCommand"),
-                   QJsonObject{{QStringLiteral("command"), command.value(QStringLiteral("command"))},
-                               {QStringLiteral("arguments"), command.value(QStringLiteral("arguments"))}});
+    runCommandOf(client, item);
     client.notify(QStringLiteral("textDocument/didSave"),
                   {{QStringLiteral("textDocument"), QJsonObject{{QStringLiteral("uri"), m_uri}}}});
     complete(client, 0, 0);
@@ -408,21 +419,15 @@ TEST(LspServerList, GivesAtMostAHundredItemsAndSaysWhenThereAreMore)
     LspClient client(folder);
     client.initialize(false);
     const QString uri = QStringLiteral("file:///p/M.bas");
-    client.notify(QStringLiteral("textDocument/didOpen"),
-                  {{QStringLiteral("textDocument"),
-                    QJsonObject{{QStringLiteral("uri"), uri}, {QStringLiteral("languageId"), QStringLiteral("vb")},
-                                {QStringLiteral("version"), 1}, {QStringLiteral("text"), QStringLiteral("block 14")}}}});
-    const auto completeAt = [&](int character) {
-        return client.request(QStringLiteral("textDocument/completion"),
-                              QJsonObject{{QStringLiteral("textDocument"), QJsonObject{{QStringLiteral("uri"), uri}}},
-                                          {QStringLiteral("position"), position(0, character)}})
-            .value(QStringLiteral("result")).toObject();
+    openDocument(client, uri, QStringLiteral("block 14"));
+    const auto complete = [&](int character) {
+        return completeAt(client, uri, 0, character).value(QStringLiteral("result")).toObject();
     };
-    const QJsonObject many = completeAt(5);
+    const QJsonObject many = complete(5);
     EXPECT_EQ(many.value(QStringLiteral("items")).toArray().size(), 100);
     EXPECT_TRUE(many.value(QStringLiteral("isIncomplete")).toBool());
     // "14" matches "Block 14" and "Block 140" ... "Block 149" and the codes that hold 14.
-    const QJsonObject few = completeAt(8);
+    const QJsonObject few = complete(8);
     EXPECT_LT(few.value(QStringLiteral("items")).toArray().size(), 100);
     EXPECT_FALSE(few.value(QStringLiteral("isIncomplete")).toBool());
     EXPECT_EQ(client.close(), 0);
@@ -444,13 +449,8 @@ TEST(LspServerTeam, OffersATeamLibrarysBlocksAndRemembersTheValues)
     LspClient client(library.setting());
     client.initialize(true);
     const QString uri = QStringLiteral("file:///p/Team.bas");
-    client.notify(QStringLiteral("textDocument/didOpen"),
-                  {{QStringLiteral("textDocument"),
-                    QJsonObject{{QStringLiteral("uri"), uri}, {QStringLiteral("languageId"), QStringLiteral("vb")},
-                                {QStringLiteral("version"), 1}, {QStringLiteral("text"), QStringLiteral("declare\r\n")}}}});
-    const QJsonObject item = client.request(QStringLiteral("textDocument/completion"),
-                                            QJsonObject{{QStringLiteral("textDocument"), QJsonObject{{QStringLiteral("uri"), uri}}},
-                                                        {QStringLiteral("position"), position(0, 7)}})
+    openDocument(client, uri, QStringLiteral("declare\r\n"));
+    const QJsonObject item = completeAt(client, uri, 0, 7)
                                  .value(QStringLiteral("result")).toObject()
                                  .value(QStringLiteral("items")).toArray()[0].toObject();
     ASSERT_EQ(item.value(QStringLiteral("label")), QStringLiteral("Declare a variable"));
@@ -461,10 +461,7 @@ TEST(LspServerTeam, OffersATeamLibrarysBlocksAndRemembersTheValues)
                   {{QStringLiteral("textDocument"), QJsonObject{{QStringLiteral("uri"), uri}, {QStringLiteral("version"), 2}}},
                    {QStringLiteral("contentChanges"),
                     QJsonArray{QJsonObject{{QStringLiteral("text"), QStringLiteral("Dim total As Currency\r\n\r\n")}}}}});
-    const QJsonObject command = item.value(QStringLiteral("command")).toObject();
-    client.request(QStringLiteral("workspace/executeCommand"),
-                   QJsonObject{{QStringLiteral("command"), command.value(QStringLiteral("command"))},
-                               {QStringLiteral("arguments"), command.value(QStringLiteral("arguments"))}});
+    runCommandOf(client, item);
     client.notify(QStringLiteral("textDocument/didSave"),
                   {{QStringLiteral("textDocument"), QJsonObject{{QStringLiteral("uri"), uri}}}});
     client.request(QStringLiteral("shutdown"), QJsonValue::Null); // answered after the save

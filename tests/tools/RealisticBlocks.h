@@ -14,6 +14,16 @@
 
 namespace tw::snip::test {
 
+// A block with only what a search reads of it.
+inline CodeBlock searchedBlock(std::int32_t id, CodeBlock::Text description, CodeBlock::Text code)
+{
+    CodeBlock b;
+    b.id = id;
+    b.description = std::move(description);
+    b.code = std::move(code);
+    return b;
+}
+
 enum class BlockKind {
     ErrorHandler,
     ForEachLoop,
