@@ -1,10 +1,10 @@
 #include "tools/twsnip/lsp/LanguageServer.h"
 
 #include "data/BlockFilling.h"
+#include "data/CodeBlockRows.h"
 #include "data/DatabaseLocation.h"
 #include "platform/runtime/PlatformError.h"
 #include "tools/twsnip/BlockFill.h"
-#include "data/CodeBlockRows.h"
 #include "tools/twsnip/FuzzyMatch.h"
 #include "tools/twsnip/ListIndex.h"
 #include "tools/twsnip/SnipLibrary.h"
