@@ -167,6 +167,31 @@ QString deleteFunctionSql()
         .arg(blocksTable(), key());
 }
 
+// Told once per statement and only when its transaction commits: a listener reads the library
+// again, not once per row.
+QString changedFunctionSql()
+{
+    return QStringLiteral(
+               "CREATE FUNCTION codeblocks_changed() RETURNS trigger LANGUAGE plpgsql AS $body$\n"
+               "BEGIN\n"
+               "  IF TG_TABLE_NAME = '%1' THEN\n"
+               "    PERFORM pg_notify('%2', '%3');\n"
+               "  ELSE\n"
+               "    PERFORM pg_notify('%2', '%4' || current_user);\n"
+               "  END IF;\n"
+               "  RETURN NULL;\n"
+               "END\n"
+               "$body$")
+        .arg(blocksTable(), changesChannel(), blocksChanged(), valuesChanged(QString()));
+}
+
+QString changedTriggerSql(const QString &table)
+{
+    return QStringLiteral("CREATE TRIGGER %1_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE "
+                          "ON %1 FOR EACH STATEMENT EXECUTE FUNCTION codeblocks_changed()")
+        .arg(table);
+}
+
 QString triggerSql(const QString &command, const QString &function)
 {
     return QStringLiteral("CREATE TRIGGER %1 INSTEAD OF %2 ON %3 FOR EACH ROW EXECUTE FUNCTION "
@@ -201,6 +226,9 @@ QStringList statements()
         triggerSql(QStringLiteral("INSERT"), QStringLiteral("codeblocks_insert")),
         triggerSql(QStringLiteral("UPDATE"), QStringLiteral("codeblocks_update")),
         triggerSql(QStringLiteral("DELETE"), QStringLiteral("codeblocks_delete")),
+        changedFunctionSql(),
+        changedTriggerSql(blocksTable()),
+        changedTriggerSql(rememberedTable()),
     };
 }
 

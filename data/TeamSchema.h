@@ -34,6 +34,22 @@ inline QString userColumn()
     return QStringLiteral("user_name");
 }
 
+// The channel on which the server tells every listener of a committed change (NOTIFY): the
+// payload "blocks" when blocks were added, changed or deleted, "values USER" when the user USER
+// wrote remembered values.
+inline QString changesChannel()
+{
+    return QStringLiteral("snipvault_changes");
+}
+inline QString blocksChanged()
+{
+    return QStringLiteral("blocks");
+}
+inline QString valuesChanged(const QString &user)
+{
+    return QStringLiteral("values ") + user;
+}
+
 // The statements that make the team schema in a new database, in order, one statement each, as
 // the engine runs them (names in lower case, no values).
 QStringList statements();

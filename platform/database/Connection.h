@@ -92,6 +92,14 @@ public:
     virtual QVariant bindable(const QVariant &stored, ColumnKind kind,
                               const QString &field) const = 0;
 
+    // Asks the server to tell this connection of each change that a statement announces on
+    // `channel` (NOTIFY), also in a session that replaces a lost one; false where nobody tells
+    // (a file).
+    virtual bool listen(const QString &channel) = 0;
+    // The payloads told on listened channels since the last call, oldest first. An empty one
+    // stands for changes that may have gone unheard while a session was being replaced.
+    virtual QStringList heard() = 0;
+
     // Why a row that a record source listed is not found when read or written (3167, or what
     // the database says about itself).
     virtual PlatformError rowNotFound() const = 0;

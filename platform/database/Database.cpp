@@ -47,6 +47,16 @@ bool Database::hasTable(const QString &name)
     return !connection().tableColumns(name).empty();
 }
 
+bool Database::listen(const QString &channel)
+{
+    return connection().listen(channel);
+}
+
+QStringList Database::heard()
+{
+    return connection().heard();
+}
+
 void Database::BeginTrans()
 {
     connection().beginTransaction();

@@ -3,6 +3,7 @@
 #include "platform/runtime/Object.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -36,6 +37,13 @@ public:
     void BeginTrans();
     void CommitTrans();
     void Rollback() noexcept;
+
+    // Asks a database on a server to tell of each change that a statement of any user announces
+    // on `channel`; false for a file, which tells nobody (readers look at the file instead).
+    bool listen(const QString &channel);
+    // The payloads told on listened channels since the last call, oldest first; an empty one
+    // when changes may have gone unheard (the connection was lost and replaced meanwhile).
+    QStringList heard();
 
     // Closes the recordsets opened here and lets the file go. Closing twice is harmless.
     void Close() noexcept;

@@ -5,10 +5,14 @@
 #include "platform/database/PostgresErrors.h"
 #include "platform/runtime/Logging.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUuid>
 
 #include <algorithm>
+#include <utility>
 
 namespace tw::dao {
 
@@ -99,6 +103,11 @@ void PostgresConnection::reconnect() const
     m_db = QSqlDatabase::cloneDatabase(m_db, m_name);
     openSession();
     qCInfo(lcDatabase) << "reconnected to" << m_uri;
+    if (!m_channels.isEmpty()) {
+        for (const QString &channel : m_channels)
+            subscribe(channel);
+        m_heard << QString(); // what was told while no session listened is lost
+    }
 }
 
 void PostgresConnection::ensureSession() const
@@ -339,6 +348,39 @@ qint64 PostgresConnection::insertedKey(QSqlQuery &insert) const
                                 .arg(m_uri));
     }
     return insert.value(0).toLongLong();
+}
+
+bool PostgresConnection::subscribe(const QString &channel) const
+{
+    QSqlDriver *driver = m_db.driver();
+    if (!driver->subscribeToNotification(channel))
+        return false;
+    // The driver goes with its session; so does this connection to it.
+    QObject::connect(driver, &QSqlDriver::notification, driver,
+                     [this](const QString &, QSqlDriver::NotificationSource, const QVariant &payload) {
+                         m_heard << payload.toString();
+                     });
+    return true;
+}
+
+bool PostgresConnection::listen(const QString &channel)
+{
+    ensureSession();
+    if (m_channels.contains(channel))
+        return true;
+    if (!subscribe(channel))
+        return false;
+    m_channels << channel;
+    return true;
+}
+
+QStringList PostgresConnection::heard()
+{
+    // The driver reads what the server told when its socket is looked at, by the event loop
+    // of the thread that opened it.
+    if (!m_channels.isEmpty() && QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return std::exchange(m_heard, {});
 }
 
 void PostgresConnection::moveCounterPast(const QString &table, const QString &key,

@@ -60,6 +60,8 @@ public:
     // The sequence behind an identity or serial key (none behind a team library's view, whose
     // triggers move the counter themselves).
     void moveCounterPast(const QString &table, const QString &key, qint64 given) const override;
+    bool listen(const QString &channel) override;
+    QStringList heard() override;
     QString sameValue(const QString &quotedField) const override
     {
         return quotedField + QLatin1String(" IS NOT DISTINCT FROM ?");
@@ -91,6 +93,8 @@ private:
     // bound values.
     QSqlQuery reprepared(const QSqlQuery &query) const;
     static QString newConnectionName();
+    // Subscribes the session's driver to `channel`; false when the server refused.
+    bool subscribe(const QString &channel) const;
     // Runs `exec` (which gives false on failure) alone in a savepoint when in a transaction.
     template <typename Exec> bool guarded(Exec &&exec) const;
     bool execute(const QString &sql) const;
@@ -105,6 +109,8 @@ private:
     mutable bool m_lost = false; // the session is gone; the next use opens another
     bool m_inTransaction = false;
     mutable QSqlDatabase m_db;
+    QStringList m_channels;
+    mutable QStringList m_heard;
 };
 
 } // namespace tw::dao

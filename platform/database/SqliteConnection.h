@@ -75,6 +75,9 @@ public:
     qint64 insertedKey(QSqlQuery &insert) const override;
     // AUTOINCREMENT follows the largest key in the table by itself.
     void moveCounterPast(const QString &, const QString &, qint64) const override {}
+    // A file tells nobody of its changes: readers look at the file.
+    bool listen(const QString &) override { return false; }
+    QStringList heard() override { return {}; }
     QString sameValue(const QString &quotedField) const override
     {
         return quotedField + QLatin1String(" IS ?");

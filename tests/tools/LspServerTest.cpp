@@ -19,7 +19,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -120,7 +122,8 @@ public:
         }
         notify(QStringLiteral("exit"));
         m_server.closeWriteChannel();
-        EXPECT_TRUE(m_server.waitForFinished(kWaitMs));
+        // Writing the last message may already have seen the server end.
+        EXPECT_TRUE(m_server.state() == QProcess::NotRunning || m_server.waitForFinished(kWaitMs));
         return m_server.exitCode();
     }
     const std::vector<QJsonObject> &notifications() const { return m_notifications; }
@@ -467,6 +470,40 @@ TEST(LspServerTeam, OffersATeamLibrarysBlocksAndRemembersTheValues)
     client.request(QStringLiteral("shutdown"), QJsonValue::Null); // answered after the save
     EXPECT_EQ(library.field(declared, CodeBlocksTable::lastParVal(1)).toText(), QStringLiteral("total"));
     EXPECT_EQ(library.field(declared, CodeBlocksTable::lastParVal(2)).toText(), QStringLiteral("Currency"));
+    EXPECT_EQ(client.close(false), 0);
+}
+
+// A block another user adds to a team library is offered as soon as the server tells of it, not
+// when a reading grows old.
+TEST(LspServerTeam, OffersABlockAnotherUserAddedAsSoonAsTheServerTellsOfIt)
+{
+    TestEnvironment env;
+    test::BackendLibrary library(test::Backend::Postgres, env);
+    ASSERT_TRUE(library.isReady());
+    library.createBlocks(test::numberedBlocks(1, 20));
+    LspClient client(library.setting());
+    client.initialize(false);
+    const QString uri = QStringLiteral("file:///p/Team.bas");
+    openDocument(client, uri, QStringLiteral("beep"));
+    const auto offered = [&] {
+        const QJsonArray items = completeAt(client, uri, 0, 4).value(QStringLiteral("result")).toObject()
+                                     .value(QStringLiteral("items")).toArray();
+        return std::any_of(items.begin(), items.end(), [](const QJsonValue &item) {
+            return item.toObject().value(QStringLiteral("label")) == QStringLiteral("Beep twice");
+        });
+    };
+    EXPECT_FALSE(offered());
+    library.add(block(QStringLiteral("Beep twice"), QStringLiteral("Beep: Beep\r\n"), {}));
+    // The server tells listeners after the commit, a moment later; well before five seconds.
+    QElapsedTimer waited;
+    waited.start();
+    bool found = offered();
+    while (!found && waited.elapsed() < 3000) {
+        QThread::msleep(20);
+        found = offered();
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(client.close(), 0);
     EXPECT_EQ(client.close(false), 0);
 }
 

@@ -3,6 +3,7 @@
 #include "data/BlockFilling.h"
 #include "data/CodeBlockRows.h"
 #include "data/DatabaseLocation.h"
+#include "data/LibraryChanges.h"
 #include "platform/runtime/PlatformError.h"
 #include "tools/twsnip/BlockFill.h"
 #include "tools/twsnip/FuzzyMatch.h"
@@ -45,7 +46,7 @@ struct RequestError
 constexpr std::size_t kMostItems = 100;
 // Whole rows kept for the answers' items at most: a few megabytes.
 constexpr std::size_t kMostRowsKept = 2000;
-// A team library says nothing when it changes: it is read again after this long.
+// A team library made before its schema told of changes is read again after this long.
 constexpr qint64 kServerRereadMs = 5000;
 
 const QString kRememberCommand = QStringLiteral("twsnip.remember");
@@ -316,8 +317,7 @@ QJsonObject LanguageServer::initialize(const QJsonObject &params)
                      .toBool();
     m_initialized = true;
     try {
-        m_libraryPath = libraryPath(m_libraryFolder);
-        m_library = std::make_unique<SnipLibrary>(m_libraryPath);
+        openLibrary();
     } catch (...) {
         // Said at each completion too; the server runs, so that a library made later is found.
         std::fprintf(stderr, "twsnip lsp: %s\n", qPrintable(caughtError().description()));
@@ -357,18 +357,27 @@ QString LanguageServer::libraryStamp() const
         .arg(quint64(file.st_ino));
 }
 
+void LanguageServer::openLibrary()
+{
+    m_changes.reset();
+    m_library.reset();
+    m_libraryPath = libraryPath(m_libraryFolder);
+    m_library = std::make_unique<SnipLibrary>(m_libraryPath);
+    m_changes = std::make_unique<LibraryChanges>(m_library->database());
+    m_readAt = {};
+}
+
 const BlockIndex &LanguageServer::index()
 {
-    if (!m_library) {
-        m_libraryPath = libraryPath(m_libraryFolder);
-        m_library = std::make_unique<SnipLibrary>(m_libraryPath);
-        m_readAt = {};
-    }
+    if (!m_changes)
+        openLibrary();
     const QString stamp = libraryStamp();
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const bool stale = !m_readAt.isValid() || stamp != m_stamp ||
-                       (DatabaseLocation::isServer(m_libraryPath) &&
-                        m_readAt.msecsTo(now) > kServerRereadMs);
+    // What was told is taken before the reading: a change told later is read at the next request.
+    const bool told = m_changes->isTold() && m_changes->changed();
+    bool stale = !m_readAt.isValid() || stamp != m_stamp || told;
+    if (DatabaseLocation::isServer(m_libraryPath) && !m_changes->isTold())
+        stale = stale || m_readAt.msecsTo(now) > kServerRereadMs;
     if (!stale)
         return m_index;
     m_index = readListIndex(m_library->database(), m_libraryPath);
@@ -562,8 +571,9 @@ void LanguageServer::didSave(const QJsonObject &params, std::vector<QByteArray> 
         }
         values.moduleName = matched->at(CodeBlock::ParameterCount).value_or(doc.moduleName());
         try {
+            const std::int32_t id = block->id;
             fillBlock(m_library->database(), *block, values, true);
-            m_readAt = {}; // the next completion offers the values just remembered
+            m_rows.erase(id); // the next completion offers the values just remembered
         } catch (...) {
             out.push_back(logMessage(1, QStringLiteral("The values of block %1 were not remembered: %2")
                                             .arg(blockLabel(*block), caughtError().description())));

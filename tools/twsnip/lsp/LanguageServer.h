@@ -17,6 +17,10 @@
 #include <unordered_set>
 #include <vector>
 
+namespace tw {
+class LibraryChanges;
+}
+
 namespace tw::snip {
 class SnipLibrary;
 }
@@ -65,6 +69,8 @@ private:
     void didSave(const QJsonObject &params, std::vector<QByteArray> &out);
     void didClose(const QJsonObject &params);
 
+    // Opens the library that --library or the settings name, and listens for its changes.
+    void openLibrary();
     // The blocks the Insert Code list shows, in its order, as a search needs them; read again
     // when the library changed.
     const BlockIndex &index();
@@ -77,6 +83,7 @@ private:
 
     std::optional<QString> m_libraryFolder;
     std::unique_ptr<SnipLibrary> m_library;
+    std::unique_ptr<LibraryChanges> m_changes; // on m_library's database
     QString m_libraryPath;
     BlockIndex m_index;
     std::unordered_map<std::int32_t, CodeBlock> m_rows;
