@@ -1,6 +1,7 @@
 #include "data/CodeBlockRows.h"
 #include "data/CodeBlockSources.h"
 #include "data/CodeBlocksTable.h"
+#include "data/LibraryChanges.h"
 #include "platform/database/BoundField.h"
 #include "platform/database/DBEngine.h"
 #include "platform/database/DataControlModel.h"
@@ -11,10 +12,12 @@
 #include "support/PrivatePostgres.h"
 #include "support/QStringPrinter.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -250,6 +253,40 @@ TEST_F(TeamLibrary, AnEditorsChangesReachEveryUser)
         keys.push_back(entry.id);
     EXPECT_EQ(keys, (std::vector<std::int32_t>{1, 2, 40, 41}));
     EXPECT_EQ(count(QStringLiteral("codeblocks_remembered")), 0);
+}
+
+// Whether `changes` is told of a change within `ms` milliseconds (the server tells listeners a
+// moment after the commit).
+bool toldWithin(LibraryChanges &changes, int ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        if (changes.changed())
+            return true;
+        QThread::msleep(10);
+    } while (waited.elapsed() < ms);
+    return false;
+}
+
+// A user's connection is told of blocks that anybody changes and of the user's own remembered
+// values, written on another connection; not of another user's values.
+TEST_F(TeamLibrary, AUserIsToldOfTheChangesTheyWouldSee)
+{
+    const auto mine = openAs(alice);
+    LibraryChanges changes(*mine);
+    ASSERT_TRUE(changes.isTold());
+    EXPECT_FALSE(changes.changed());
+
+    fill(*openAs(bob), 1, QStringLiteral("bob's"));
+    EXPECT_FALSE(toldWithin(changes, 300));
+    fill(*openAs(alice), 1, QStringLiteral("alice's"));
+    EXPECT_TRUE(toldWithin(changes, 5000));
+    EXPECT_FALSE(changes.changed()); // told once
+
+    openAs(editor)->Execute(QStringLiteral("UPDATE CodeBlocks SET description = 'Changed' WHERE [id code] = 2"));
+    EXPECT_TRUE(toldWithin(changes, 5000));
+    mine->Close();
 }
 
 // Row-level security keeps each user to their own remembered values, also in SQL written by hand

@@ -1,5 +1,6 @@
 #include "support/BackendLibrary.h"
 #include "OwnCluster.h"
+#include "data/LibraryChanges.h"
 #include "data/TeamSchema.h"
 #include "platform/database/DBEngine.h"
 #include "platform/database/Database.h"
@@ -11,6 +12,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -227,6 +229,32 @@ TEST_F(ServerFaults, TheNextUseAfterARestartReconnectsWithoutAWord)
                              QStringLiteral("SELECT count(*) FROM codeblocks WHERE description "
                                             "LIKE 'added %'")),
               QVariant(2));
+}
+
+// A listener's session replaced after a restart listens again, and its reader is told that
+// changes may have gone unheard meanwhile.
+TEST_F(ServerFaults, AListenerIsToldOfARestartAndListensAgain)
+{
+    ASSERT_TRUE(cluster.isRunning());
+    const QString uri = cluster.createLibrary(QStringLiteral("library"), 3);
+    const auto db = dao::DBEngine::Workspaces(0).OpenDatabase(uri);
+    LibraryChanges changes(*db);
+    ASSERT_TRUE(changes.isTold());
+
+    cluster.restart();
+    EXPECT_EQ(db->OpenRecordset(kSource)->Collect(QStringLiteral("description")), Variant("Block 1"));
+    EXPECT_TRUE(changes.changed());
+
+    dao::DBEngine::Workspaces(0).OpenDatabase(uri)->Execute(
+        QStringLiteral("UPDATE [codeblocks] SET description = 'Changed' WHERE [id code] = 1"));
+    QElapsedTimer waited;
+    waited.start();
+    bool told = false;
+    while (!told && waited.elapsed() < 5000) {
+        told = changes.changed();
+        QThread::msleep(10);
+    }
+    EXPECT_TRUE(told);
 }
 
 // A transaction goes with the session: every use says so until it is rolled back, and nothing
