@@ -190,9 +190,9 @@ bool lineStartsStatement(QStringView line, std::u16string_view keyword)
     return at + size == line.size() || !wordCharacter(line[at + size].unicode());
 }
 
-} // namespace
-
-bool BlockSearch::startsStatement(QStringView code, std::u16string_view keyword)
+// Whether a line of `code` starts with the statement `keyword` (after its indent of blanks or
+// "@"): "For" opens a loop there, while "Open f For Input" is no loop.
+bool startsStatement(QStringView code, std::u16string_view keyword)
 {
     for (const QStringView line : code.tokenize(u'\n')) {
         if (lineStartsStatement(line, keyword))
@@ -200,6 +200,8 @@ bool BlockSearch::startsStatement(QStringView code, std::u16string_view keyword)
     }
     return false;
 }
+
+} // namespace
 
 std::uint32_t BlockSearch::statementsStarted(QStringView code)
 {
@@ -213,7 +215,6 @@ std::uint32_t BlockSearch::statementsStarted(QStringView code)
     }
     return started;
 }
-
 
 namespace {
 
@@ -234,23 +235,30 @@ std::vector<std::u16string_view> keywordsFor(const Word &word)
     return keywords;
 }
 
-// The score of `word` in the code, 0 when it is not there: a whole word or the start of one, a
-// statement of the kind it names, or its letters inside one word. Letters scattered over the
-// code would find nearly every long template.
+// The score of `word` written in `code`, statements aside: a whole word or the start of one, or
+// its letters inside one word. Letters scattered over the code would find nearly every long
+// template. The same in a whole template as the best of it in each run of word characters.
+int writtenScore(QStringView code, const Word &word)
+{
+    if (!isSubsequence(code, word))
+        return 0;
+    const int contiguous = contiguousScore(code, word);
+    if (contiguous >= kPrefix)
+        return contiguous;
+    if (contiguous > 0)
+        return kCodeInside;
+    return insideOneWord(code, word) ? kCodeScattered : 0;
+}
+
+// The score of `word` in the code, 0 when it is not there: written there, or a statement of the
+// kind it names.
 int codeScore(QStringView code, const Word &word, const std::vector<std::u16string_view> &keywords)
 {
-    int best = 0;
-    if (isSubsequence(code, word)) {
-        const int contiguous = contiguousScore(code, word);
-        if (contiguous >= kPrefix)
-            return contiguous;
-        if (contiguous > 0)
-            best = kCodeInside;
-        else if (insideOneWord(code, word))
-            best = kCodeScattered;
-    }
+    const int best = writtenScore(code, word);
+    if (best >= kPrefix)
+        return best;
     for (const std::u16string_view keyword : keywords) {
-        if (BlockSearch::startsStatement(code, keyword))
+        if (startsStatement(code, keyword))
             return std::max(best, kStatement);
     }
     return best;
@@ -333,15 +341,7 @@ bool BlockSearch::fitsInWords(std::size_t word) const
 
 int BlockSearch::tokenScore(std::size_t word, QStringView token) const
 {
-    const Word &wanted = m_words[word];
-    if (!isSubsequence(token, wanted))
-        return 0;
-    const int contiguous = contiguousScore(token, wanted);
-    if (contiguous >= kPrefix)
-        return contiguous;
-    if (contiguous > 0)
-        return kCodeInside;
-    return insideOneWord(token, wanted) ? kCodeScattered : 0;
+    return writtenScore(token, m_words[word]);
 }
 
 std::span<const std::u16string_view> BlockSearch::statementKeywords()
@@ -391,12 +391,6 @@ std::optional<int> BlockSearch::score(QStringView description, QStringView code)
     return total + phraseScore(description);
 }
 
-void sortRanked(std::vector<RankedBlock> &ranked)
-{
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const RankedBlock &a, const RankedBlock &b) { return a.score > b.score; });
-}
-
 std::vector<RankedBlock> rankBlocks(std::span<const CodeBlock> blocks, const QString &words)
 {
     const BlockSearch search(words);
@@ -405,7 +399,8 @@ std::vector<RankedBlock> rankBlocks(std::span<const CodeBlock> blocks, const QSt
         if (const std::optional<int> score = search.score(viewOf(block.description), viewOf(block.code)))
             ranked.push_back({block.id, *score});
     }
-    sortRanked(ranked);
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const RankedBlock &a, const RankedBlock &b) { return a.score > b.score; });
     return ranked;
 }
 

@@ -65,9 +65,6 @@ public:
     // Every keyword that some word names, each once.
     static std::span<const std::u16string_view> statementKeywords();
 
-    // Whether a line of `code` starts with the statement `keyword` (after its indent of blanks
-    // or "@"): "For" opens a loop there, while "Open f For Input" is no loop.
-    static bool startsStatement(QStringView code, std::u16string_view keyword);
     // The statements of statementKeywords() that the code starts: bit k for keyword k.
     static std::uint32_t statementsStarted(QStringView code);
     static bool isWordCharacter(char16_t c)
@@ -86,9 +83,6 @@ private:
     std::u16string m_phrase;
     std::vector<std::vector<std::u16string_view>> m_keywords;
 };
-
-// Best first; equal scores keep the order they came in.
-void sortRanked(std::vector<RankedBlock> &ranked);
 
 // The blocks that match every word of `words`, best first; equal scores keep the input order,
 // and no words at all keep every block in its order with the score 0.

@@ -9,6 +9,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <iterator>
+
 
 namespace tw::snip {
 
@@ -64,30 +67,20 @@ Outcome listCommand(const Invocation &run)
         // Each block of the list scored as it is read, in two halves at once: only the blocks
         // found are kept, each half's in its order.
         const BlockSearch blockSearch(*search);
-        std::vector<CodeBlockEntry> found[2];
-        std::vector<int> scores[2];
+        std::vector<Listed> found[2];
         forEachListedTextInTwo(library.database(), library.path(),
                                [&](std::size_t part, CodeBlockRows::ListedText &&text) {
             const QStringView description = text.description ? QStringView(*text.description) : QStringView();
             const QStringView code = text.code ? QStringView(*text.code) : QStringView();
-            if (const std::optional<int> score = blockSearch.score(description, code)) {
-                scores[part].push_back(*score);
-                found[part].push_back({text.description.value_or(QString()), text.id});
-            }
+            if (const std::optional<int> score = blockSearch.score(description, code))
+                found[part].push_back({{text.description.value_or(QString()), text.id}, score});
         });
-        std::vector<RankedBlock> ranked; // by place in the two halves one after the other
-        for (std::size_t part = 0; part < 2; ++part) {
-            for (const int score : scores[part])
-                ranked.push_back({std::int32_t(ranked.size()), score});
-        }
-        sortRanked(ranked);
-        const std::size_t firstHalf = found[0].size();
-        listed.reserve(ranked.size());
-        for (const RankedBlock &rank : ranked) {
-            const auto place = std::size_t(rank.id);
-            CodeBlockEntry &entry = place < firstHalf ? found[0][place] : found[1][place - firstHalf];
-            listed.push_back({std::move(entry), rank.score});
-        }
+        listed = std::move(found[0]);
+        listed.insert(listed.end(), std::make_move_iterator(found[1].begin()),
+                      std::make_move_iterator(found[1].end()));
+        // Best first; equal scores keep the list's order.
+        std::stable_sort(listed.begin(), listed.end(),
+                         [](const Listed &a, const Listed &b) { return *a.score > *b.score; });
         if (listed.empty()) {
             // A script tells "nothing found" from a list by the status; --json still prints [].
             return failed(QStringLiteral("no code block of the list in %1 matches '%2'")
